@@ -1,0 +1,48 @@
+#pragma once
+
+namespace Kavo {
+
+// An integer rectangle covering x .. x + width - 1 and y .. y + height - 1.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    constexpr Rect() = default;
+    constexpr Rect(int rx, int ry, int rw, int rh) : x(rx), y(ry), width(rw), height(rh) {}
+
+    // Overlap of two rectangles. Touching rectangles give a zero-width (or
+    // zero-height) rectangle at the touching edge; disjoint ones or any with a
+    // negative extent give all zeros.
+    Rect Intersection(const Rect& o) const;
+
+    constexpr bool Contains(int px, int py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+
+    constexpr bool operator==(const Rect& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+    constexpr bool operator!=(const Rect& o) const { return !(*this == o); }
+};
+
+// The same rectangle in doubles.
+struct RectD {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    constexpr RectD() = default;
+    constexpr RectD(double rx, double ry, double rw, double rh) : x(rx), y(ry), width(rw), height(rh) {}
+
+    RectD Intersection(const RectD& o) const;
+
+    constexpr bool operator==(const RectD& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+    constexpr bool operator!=(const RectD& o) const { return !(*this == o); }
+};
+
+}  // namespace Kavo
