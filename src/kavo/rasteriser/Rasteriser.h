@@ -16,6 +16,9 @@
 
 #include <cstdint>
 
+#include "kavo/graphics/Color.h"
+#include "kavo/graphics/Rect.h"
+
 namespace Kavo {
 
 // Destination pixel format codes. Any other code is drawn as ARGB8888.
@@ -111,26 +114,22 @@ struct TriangleTexture {
   bool hasTranslucency;
 };
 
-// The clip rectangle: columns x to x + width - 1 and rows y to y + height - 1.
-// The caller keeps it inside the destination buffer.
-struct TriangleClipRect {
-  int32_t x;
-  int32_t y;
-  int32_t width;
-  int32_t height;
-};
-
 // Draws `count` vertices as a strip: triangle k takes vertices k, k+1, k+2,
-// every odd one in the order k, k+2, k+1. Each triangle is clipped to `clip`
-// and handed to DispatchTriangleFill as a fan. texture may be null
-// (untextured); color is the drawing colour, opaque white leaving the result
-// unmodulated; drawMode is accepted and ignored (every routine blends by
-// alpha). format is one of the codes above. Triangles with a coordinate that
-// is not finite are skipped.
+// every odd one in the order k, k+2, k+1. Each triangle is clipped to the
+// columns clip->x to clip->x + width - 1 and rows clip->y to y + height - 1
+// (the caller keeps that inside the destination) and handed to
+// DispatchTriangleFill as a fan.
+// - texture: null for untextured triangles.
+// - color: the drawing colour; opaque white leaves the result unmodulated
+//   (null counts as white).
+// - drawMode: accepted and ignored; every routine blends by alpha.
+// - bits, pitch: pixel 0 of row 0 and the bytes from one row to the next.
+// - format: one of the codes above; any other draws as ARGB8888.
+// Triangles with a position that is not finite are skipped; a null clip draws
+// nothing.
 void RasterizeTriangleList(const TriVertex* vertices, int count, const TriangleTexture* texture,
-                           const TriangleColor& color, int drawMode, const TriangleClipRect& clip,
-                           void* bits, int32_t pitch, int32_t format, bool bilinear,
-                           bool vertexColors);
+                           const Color* color, int drawMode, const Rect* clip, void* bits,
+                           int32_t pitch, int32_t format, bool bilinear, bool vertexColors);
 
 // Room for clipped polygons: at most 7 vertices come out of one triangle, but
 // the lists keep the classic 64 slots.
