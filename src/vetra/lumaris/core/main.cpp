@@ -1,2 +1,9 @@
 // The program's entry.
-int main() { return 0; }
+#include "vetra/Log.h"
+
+int main() {
+  // Before anything can log: every channel stays shut until the settings
+  // file "<executable>.log.ini" opens it.
+  vetra::set_global_log_level(7, -2147483647);
+  return 0;
+}
