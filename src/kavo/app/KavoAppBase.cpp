@@ -1,0 +1,195 @@
+// Construction, destruction, the string table and the small services of the
+// application object.
+#include "kavo/app/KavoAppBase.h"
+
+#include <cstdlib>
+
+#include "kavo/app/CommonUtils.h"
+#include "kavo/app/UserDataPath.h"
+#include "kavo/graphics/DDInterface.h"
+#include "kavo/sound/SoundStandIn.h"
+#include "kavo/widgets/WidgetManagerStandIn.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/SingleInstance.h"
+#include "platform/SystemInfo.h"
+#include "platform/Threads.h"
+#include "platform/Timers.h"
+#include "platform/Window.h"
+
+namespace Kavo {
+
+std::atomic<bool> KavoAppBase::screensaverIdle{false};
+std::atomic<bool> KavoAppBase::displayLost{false};
+
+namespace {
+std::atomic<KavoAppBase*> gCurrentApp{nullptr};
+}  // namespace
+
+KavoAppBase* KavoAppBase::Current() { return gCurrentApp.load(); }
+
+KavoAppBase::KavoAppBase() {
+  gCurrentApp = this;
+  SetUserDataPathApplicationExists(true);
+
+  const std::string exe = platform::executable_path();
+  const auto slash = exe.find_last_of("/\\");
+  changeDir = slash == std::string::npos ? std::string() : exe.substr(0, slash);
+
+  startTick = platform::GetTickCount();
+  lastPresentTime = platform::timeGetTime();
+  nextPresentTime = lastPresentTime.load();
+
+  for (int i = 0; i < 512; ++i) addClampTable[i] = static_cast<std::uint8_t>(i < 256 ? i : 255);
+
+  StoreString("DIALOG_BUTTON_OK", L"OK");
+  StoreString("DIALOG_BUTTON_CANCEL", L"CANCEL");
+  StoreString("UPDATE_CHECK_TITLE", L"Update Check");
+  StoreString("UPDATE_CHECK_BODY", L"Checking if there are any updates available for this product ...");
+  StoreString("UP_TO_DATE_TITLE", L"Up to Date");
+  StoreString("UP_TO_DATE_BODY", L"There are no updates available for this product at this time.");
+  StoreString("NEW_VERSION_TITLE", L"New Version");
+  StoreString("NEW_VERSION_BODY",
+              L"There is an update available for this product.  Would you like to visit the web "
+              L"site to download it?");
+
+  demoBaseName = "kavoapp";
+  demoFileName = demoBaseName + ".dmo";
+
+  widgetManager = std::make_unique<WidgetManager>(this);
+
+  if (platform::GetSystemMetrics(platform::SM_TABLETPC) != 0) {
+    isTabletPc = true;
+    pageFlipAllowed = false;
+  }
+}
+
+KavoAppBase::~KavoAppBase() {
+  Shutdown();
+  stopThreads();
+
+  if (invisibleWindow) {
+    platform::SetWindowUserData(invisibleWindow, 0);
+    platform::DestroyWindow(invisibleWindow);
+    invisibleWindow = nullptr;
+  }
+  widgetManager.reset();
+  display.reset();
+  musicInterface.reset();
+  soundManager.reset();
+  if (mainWindow) {
+    platform::SetWindowUserData(mainWindow, 0);
+    platform::DestroyWindow(mainWindow);
+    mainWindow = nullptr;
+  }
+  for (auto& entry : deferredDeletes) delete entry.second;
+  deferredDeletes.clear();
+
+  KavoAppBase* self = this;
+  gCurrentApp.compare_exchange_strong(self, nullptr);
+  SetUserDataPathApplicationExists(false);
+  mInstance.reset();
+}
+
+std::wstring KavoAppBase::LookUpString(const std::string& id, const std::wstring& defaultText) const {
+  const auto it = strings.find(id);
+  return it == strings.end() ? defaultText : it->second;
+}
+
+void KavoAppBase::StoreString(const std::string& id, const std::wstring& text) { strings[id] = text; }
+
+// --- sound volumes ------------------------------------------------------------
+
+void KavoAppBase::SetMusicVolume(double volume) {
+  musicVolume = volume;
+  if (musicInterface) musicInterface->SetVolume(muteCount > 0 ? 0.0 : volume);
+}
+
+void KavoAppBase::SetSfxVolume(double volume) {
+  sfxVolume = volume;
+  if (soundManager) soundManager->SetVolume(muteCount > 0 ? 0.0 : volume);
+}
+
+void KavoAppBase::Mute(bool automatic) {
+  ++muteCount;
+  if (automatic) ++autoMuteCount;
+  if (musicInterface) musicInterface->SetVolume(0.0);
+  if (soundManager) soundManager->SetVolume(0.0);
+}
+
+void KavoAppBase::Unmute(bool automatic) {
+  if (muteCount <= 0) return;
+  if (automatic) {
+    if (autoMuteCount <= 0) return;  // an automatic unmute never undoes a user's mute
+    --autoMuteCount;
+  }
+  --muteCount;
+  if (muteCount == 0) {
+    SetMusicVolume(musicVolume);
+    SetSfxVolume(sfxVolume);
+  }
+}
+
+// --- system pop-ups and fatal errors --------------------------------------------
+
+void KavoAppBase::BeginSystemPopup() { inSystemPopup = true; }
+
+void KavoAppBase::EndSystemPopup() {
+  inSystemPopup = false;
+  ResetFrameTiming();
+  ClearKeyStates();
+}
+
+int KavoAppBase::ShowMessageBoxW(const std::wstring& text, const std::wstring& caption, unsigned type) {
+  BeginSystemPopup();
+  const int answer = platform::MessageBoxW(mainWindow, text, caption, type);
+  EndSystemPopup();
+  return answer;
+}
+
+int KavoAppBase::ShowMessageBoxA(const std::string& text, const std::string& caption, unsigned type) {
+  BeginSystemPopup();
+  const int answer = platform::MessageBoxA(mainWindow, text, caption, type);
+  EndSystemPopup();
+  return answer;
+}
+
+void KavoAppBase::ShowFatalErrorW(const std::wstring& text) {
+  ShowMessageBoxW(text, LookUpString("FATAL_ERROR", L"FATAL ERROR"), platform::MB_ICONERROR | platform::MB_OK);
+}
+
+void KavoAppBase::ShowFatalErrorA(const std::string& text) {
+  ShowMessageBoxW(WidenString(text), LookUpString("FATAL_ERROR", L"FATAL ERROR"),
+                  platform::MB_ICONERROR | platform::MB_OK);
+}
+
+void KavoAppBase::ExitProcess(int exitCode) { std::_Exit(exitCode); }
+
+void KavoAppBase::RestoreDisplayAndExit(int exitCode) {
+  if (display) display->Cleanup();
+  ExitProcess(exitCode);
+  std::_Exit(exitCode);  // an override must not come back
+}
+
+// The least shutdown: stop the loop and the threads, silence the music, keep
+// the settings. The full shutdown work lands with the shutdown services.
+void KavoAppBase::Shutdown() {
+  if (shutdownDone) return;
+  if (primaryThreadId != 0 && platform::GetCurrentThreadId() != primaryThreadId) {
+    shutdownRequested = true;  // the main loop carries it out
+    return;
+  }
+  shutdownDone = true;
+  exitStep = true;
+  OnShutdown();
+  stopThreads();
+  if (musicInterface) musicInterface->StopAllTracks();
+  if (settingsRead) WriteSettings();
+  if (mainWindow) {
+    platform::KillTimer(mainWindow, 100);
+    platform::ShowWindow(mainWindow, platform::SW_HIDE);
+  }
+}
+
+}  // namespace Kavo
