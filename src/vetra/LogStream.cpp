@@ -106,6 +106,10 @@ bool LogFileBuf::write_out(int_type c) {
     written = file_.write(output.data(), size) == size;
     --global.suspend_count;
   }
+  if (capture_) {
+    *capture_ += output;
+    written = true;
+  }
   setp(buffer_.get(), buffer_.get() + put_area_size);
   return debugger_attached_ || written;
 }

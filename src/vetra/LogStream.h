@@ -30,6 +30,10 @@ class LogFileBuf : public std::streambuf {
   void start_record(const char* channel_name, int kind, int level);
   const std::string& prefix() const { return prefix_; }
 
+  // Test hook: while a sink is set, every write-out is appended to it as well
+  // (and counts as written).
+  void set_capture(std::string* sink) { capture_ = sink; }
+
   void lock() { lock_.lock(); }
   void unlock() { lock_.unlock(); }
 
@@ -52,6 +56,7 @@ class LogFileBuf : public std::streambuf {
   std::string prefix_;
   bool prefix_pending_ = true;
   bool indent_pending_ = false;
+  std::string* capture_ = nullptr;
 };
 
 class LogStream : public std::ostream {
