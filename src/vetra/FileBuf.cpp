@@ -141,6 +141,13 @@ BasicFileBuf::int_type BasicFileBuf::underflow() {
 
 BasicFileBuf::int_type BasicFileBuf::overflow(int_type c) {
     if (!writing_ && !enter_writing()) return traits::eof();
+    // A character that fits in an empty put area waits for the rest, so the
+    // file gets one write per full buffer.
+    if (!traits::eq_int_type(c, traits::eof()) && pptr() == pbase() && pptr() < epptr()) {
+        *pptr() = traits::to_char_type(c);
+        pbump(1);
+        return c;
+    }
     char* begin = pbase();
     char* end = pptr();
     if (!traits::eq_int_type(c, traits::eof())) *end++ = traits::to_char_type(c);
