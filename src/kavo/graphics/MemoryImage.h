@@ -107,6 +107,30 @@ public:
     // width * height, or 0 for an empty or negative size.
     std::size_t PixelCount() const;
 
+    // --- software drawing internals (defined with the drawing operations) ---
+    void LineNormal(double x1, double y1, double x2, double y2, const Color& color);
+    void LineAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    void LineSmoothImpl(double x1, double y1, double x2, double y2, const Color& color);
+    void BlitNormal(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+    void BlitAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+    // The rectangle pair of a stretched blit cut to the clip; false when nothing is left.
+    static bool ClipStretch(const Rect& srcRect, const Rect& clip, const Rect& destRect, RectD& sourceOut,
+                            Rect& destOut);
+    static bool ClipStretchMirrored(const Rect& srcRect, const Rect& clip, const Rect& destRect, RectD& sourceOut,
+                                    Rect& destOut);
+    void StretchQuick(Image* src, const Rect& destRect, const RectD& srcRect, const Color& color, int drawMode);
+    void StretchSmooth(Image* src, const Rect& destRect, const RectD& srcRect, const Color& color, int drawMode);
+    static bool PrepareRotatedBlit(float x, float y, const Rect& srcRect, const Rect& clip, double angle,
+                                   RectD& bounds, float centerX, float centerY);
+    // Hands the draw to the software rasteriser with the caller's bits, pitch and format code.
+    void MatrixBlitImpl(Image* src, float x, float y, const Matrix3& matrix, const Rect& clip, const Color& color,
+                        int drawMode, const Rect& srcRect, void* bits, int pitch, int format, bool bilinear);
+    void TrianglesImpl(Image* src, const TriVertex* vertices, int triangleCount, const Rect& clip,
+                       const Color& color, int drawMode, void* bits, int pitch, int format, float offsetX,
+                       float offsetY, bool bilinear);
+    // 0x888 when declared opaque (DeclareAlphaUse with both flags clear), else 0x8888.
+    int RasterFormat() const;
+
 protected:
     // The display whose format conversions use: the current host's, else a
     // 32-bit format.
