@@ -3,8 +3,9 @@
 // whenever its period has elapsed on the program's clock (Clock.h, so the
 // virtual clock drives them in tests); the message is made when the queue is
 // pumped (PeekMessage). However much time passed, a timer has at most one
-// WM_TIMER waiting in the queue, and its next expiry counts from the pump that
-// produced it, so a stalled loop does not get a burst of timer messages.
+// WM_TIMER waiting in the queue, and its next expiry counts from the moment
+// that message is taken from the queue, so a stalled loop does not get a burst
+// of timer messages.
 // Main thread only.
 #include <cstdint>
 
