@@ -220,6 +220,19 @@ TEST_F(TriangleDriver, BadInputDrawsNothing) {
   EXPECT_TRUE(canvas.MarginIntact());
 }
 
+TEST_F(TriangleDriver, DrawModeIsIgnored) {
+  std::vector<uint32_t> texels(16, 0x80FF8040);
+  const TriangleTexture texture{texels.data(), 4, 4, false, true};
+  const TriVertex v[4] = {V(1, 1, 0, 0, 0), V(9, 1, 0, 1, 0), V(1, 9, 0, 0, 1), V(9, 9, 0, 1, 1)};
+  const Rect clip(0, 0, 10, 10);
+  Canvas normal(10, 10, 0xFF204060);
+  Canvas additive(10, 10, 0xFF204060);
+  RasterizeTriangleList(v, 4, &texture, &kWhite, 0, &clip, normal.bits(), normal.pitch(), 0x888, false, false);
+  RasterizeTriangleList(v, 4, &texture, &kWhite, 1, &clip, additive.bits(), additive.pitch(), 0x888, false, false);
+  EXPECT_EQ(normal.data, additive.data);
+  EXPECT_EQ(normal.CountChanged(0xFF204060), 64);
+}
+
 // Every routine leaves the records as it found them, so a fan that hands
 // record 0 to each of its triangles draws what fresh records would.
 TEST_F(TriangleDriver, RoutinesLeaveTheirRecordsUntouched) {

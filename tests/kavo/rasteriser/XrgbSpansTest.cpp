@@ -149,6 +149,28 @@ TEST(XrgbTexturedBlendedSpans, BilinearIgnoresTheColourOfATransparentNeighbour) 
   EXPECT_EQ(ShadeUniform(FillTriangleXrgbAlphaTextureBilinear, 0xFFFFFFFF, {}, u, v, &info, &white), 0xFFFDFDFDu);
 }
 
+TEST(XrgbTexturedOpaqueSpans, BilinearWeighsTexelsByTheirAlpha) {
+  const TriangleColor white{255, 255, 255, 255};
+  // Opaque red beside transparent blue, halfway (fx = 0x8001) on the red
+  // texel's centre line (fy = 1): the blue takes no part.
+  Texture texture(4, 4, 0);
+  texture.at(1, 1) = 0xFFFF0000;
+  texture.at(2, 1) = 0x000000FF;
+  const TriangleTextureInfo info = texture.Info();
+  EXPECT_EQ(ShadeUniform(FillTriangle32OpaqueTextureBilinear, 0, {}, (1 << 16) + 0x8000 + 0x8001,
+                         (1 << 16) + 0x8000, &info, &white),
+            0xFF7E0000u);
+
+  // Last column of a 3 x 2 texture, between rows 0 and 1, half a texel right
+  // of the column's centre: the upper-right texel is row 1's first, and the
+  // lower-right one (index 6) lies past the end and reads 0.
+  Texture small(3, 2, 0);
+  small.at(0, 1) = 0xFFFFFFFF;
+  const TriangleTextureInfo smallInfo = small.Info();
+  EXPECT_EQ(ShadeUniform(FillTriangle32OpaqueTextureBilinear, 0, {}, 3 << 16, 1 << 16, &smallInfo, &white),
+            0xFF3E3E3Eu);
+}
+
 TEST(XrgbTexturedOpaqueSpans, NearestTexelAddressing) {
   // Every texel of a 4 x 3 texture holds its own index as its colour.
   Texture texture(4, 3, 0);
