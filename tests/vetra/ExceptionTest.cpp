@@ -133,8 +133,8 @@ void expect_domain_error() {
 }  // namespace
 
 TEST(Exception, ThrowHelpersReportThreeLinesOnTheExceptionChannel) {
-  ScratchFolder folder;
   IN_FRESH_PROCESS({
+    ScratchFolder folder;
     platform::scripted::set_executable_path(folder / "game");
     expect_domain_error();
     try {
@@ -152,8 +152,8 @@ TEST(Exception, ThrowHelpersReportThreeLinesOnTheExceptionChannel) {
 }
 
 TEST(Exception, WithEveryChannelOffTheThrowGoesAheadUnrecorded) {
-  ScratchFolder folder;
   IN_FRESH_PROCESS({
+    ScratchFolder folder;
     platform::scripted::set_executable_path(folder / "game");
     vetra::set_global_log_level(7, -INT_MAX);
     expect_domain_error();

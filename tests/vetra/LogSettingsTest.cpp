@@ -142,8 +142,8 @@ void write_settings(const foundation_test::ScratchFolder& folder, const std::str
 }  // namespace
 
 TEST(LogSettingsFile, WithoutAFileEveryChannelStaysShut) {
-  foundation_test::ScratchFolder folder;
   IN_FRESH_PROCESS({
+    foundation_test::ScratchFolder folder;
     platform::scripted::set_executable_path(folder / "game");
     vetra::set_global_log_level(7, -2147483647);
     EXPECT_FALSE(vetra::io_info_log.record(5).is_on());
@@ -155,8 +155,8 @@ TEST(LogSettingsFile, WithoutAFileEveryChannelStaysShut) {
 }
 
 TEST(LogSettingsFile, BangSectionOpensNamedChannelsButNotUnnamedOnes) {
-  foundation_test::ScratchFolder folder;
   IN_FRESH_PROCESS({
+    foundation_test::ScratchFolder folder;
     write_settings(folder, "[!]=+*\r\n");
     vetra::set_global_log_level(7, -2147483647);
     EXPECT_TRUE(vetra::io_info_log.record(5).is_on());
@@ -169,8 +169,8 @@ TEST(LogSettingsFile, BangSectionOpensNamedChannelsButNotUnnamedOnes) {
 }
 
 TEST(LogSettingsFile, ReadOnceAtTheFirstRecordRequest) {
-  foundation_test::ScratchFolder folder;
   IN_FRESH_PROCESS({
+    foundation_test::ScratchFolder folder;
     write_settings(folder, "[!]=+*\n[*]=+*\n[exception]info=-*\n");
     vetra::set_global_log_level(7, -2147483647);
     EXPECT_TRUE(vetra::exception_log.record(0).is_on());
@@ -185,8 +185,8 @@ TEST(LogSettingsFile, ReadOnceAtTheFirstRecordRequest) {
 }
 
 TEST(LogSettingsFile, AMalformedFileNeverMakesARecordRequestThrow) {
-  foundation_test::ScratchFolder folder;
   IN_FRESH_PROCESS({
+    foundation_test::ScratchFolder folder;
     write_settings(folder, "[!]=+*\n[exception]=-1\n+= 3\n[vetra.io]=-1\n");
     vetra::set_global_log_level(7, -2147483647);
     vetra::LogRecord first;
