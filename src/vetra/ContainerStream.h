@@ -20,20 +20,6 @@
 
 namespace vetra::io {
 
-// The fewest bytes one element of T can take on a stream; caps counts read.
-template <class T, class = void>
-struct MinStoredSize {
-    static constexpr std::uint64_t value = 1;
-};
-template <class T>
-struct MinStoredSize<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>> {
-    static constexpr std::uint64_t value = std::is_same_v<T, bool> ? 1 : sizeof(T) >= 4 ? sizeof(T) : 1;
-};
-template <>
-struct MinStoredSize<std::string> {
-    static constexpr std::uint64_t value = 4;
-};
-
 namespace detail {
 
 // Reads a count; `extended` accepts 0xFFFFFFFE followed by the real count.
@@ -44,8 +30,10 @@ inline bool read_count(IStream& in, std::uint32_t& count, bool extended) {
     return true;
 }
 
-inline bool count_fits(IStream& in, std::uint32_t count, std::uint64_t item_size) {
-    return in.check_available(count, item_size, "Container count exceeds the data left.");
+// Every element takes at least one byte, so a count above the bytes left is
+// refused before anything is allocated.
+inline bool count_fits(IStream& in, std::uint32_t count) {
+    return in.check_available(count, 1, "Container count exceeds the data left.");
 }
 
 template <class Iterator>
@@ -94,7 +82,7 @@ IStream& operator>>(IStream& in, std::vector<T, A>& items) {
     items.clear();
     std::uint32_t count = 0;
     if (!detail::read_count(in, count, true) || count == 0) return in;
-    if (!detail::count_fits(in, count, MinStoredSize<T>::value)) return in;
+    if (!detail::count_fits(in, count)) return in;
     items.reserve(count < 1024 ? count : 1024);
     detail::read_sequence<T>(in, count, [&](const T& e) { items.push_back(e); });
     return in;
@@ -115,7 +103,7 @@ inline IStream& operator>>(IStream& in, std::vector<bool>& items) {
     items.clear();
     std::uint32_t count = 0;
     if (!detail::read_count(in, count, true) || count == 0) return in;
-    if (!detail::count_fits(in, count, 1)) return in;
+    if (!detail::count_fits(in, count)) return in;
     detail::read_sequence<bool>(in, count, [&](bool b) { items.push_back(b); });
     return in;
 }
@@ -131,7 +119,7 @@ IStream& operator>>(IStream& in, std::list<T, A>& items) {
     items.clear();
     std::uint32_t count = 0;
     if (!detail::read_count(in, count, true) || count == 0) return in;
-    if (!detail::count_fits(in, count, MinStoredSize<T>::value)) return in;
+    if (!detail::count_fits(in, count)) return in;
     detail::read_sequence<T>(in, count, [&](const T& e) { items.push_back(e); });
     return in;
 }
@@ -148,7 +136,7 @@ IStream& operator>>(IStream& in, std::set<T, C, A>& items) {
     items.clear();
     std::uint32_t count = 0;
     if (!detail::read_count(in, count, false) || count == 0) return in;
-    if (!detail::count_fits(in, count, MinStoredSize<T>::value)) return in;
+    if (!detail::count_fits(in, count)) return in;
     detail::read_sequence<T>(in, count, [&](const T& e) { items.insert(e); });
     return in;
 }
@@ -165,7 +153,7 @@ IStream& operator>>(IStream& in, std::map<K, V, C, A>& items) {
     items.clear();
     std::uint32_t count = 0;
     if (!detail::read_count(in, count, false) || count == 0) return in;
-    if (!detail::count_fits(in, count, MinStoredSize<K>::value + MinStoredSize<V>::value)) return in;
+    if (!detail::count_fits(in, count)) return in;
     K key{};
     V value{};
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "vetra/Allocator.h"
+#include "vetra/Exception.h"
+
+namespace {
+
+class Refusing : public vetra::Allocator {
+protected:
+    void* do_allocate(std::size_t) override { return nullptr; }
+};
+
+class Counting : public vetra::Allocator {
+public:
+    int allocations = 0;
+    int frees = 0;
+
+protected:
+    void* do_allocate(std::size_t size) override {
+        ++allocations;
+        return Allocator::do_allocate(size);
+    }
+    void do_free(void* memory) override {
+        ++frees;
+        Allocator::do_free(memory);
+    }
+};
+
+}  // namespace
+
+TEST(Allocator, DefaultUsesTheHeap) {
+    void* memory = vetra::Allocator::allocate(4);
+    ASSERT_NE(memory, nullptr);
+    std::memset(memory, 0xAB, 4);
+    vetra::Allocator::free(memory);
+}
+
+TEST(Allocator, NullFromTheCurrentAllocatorThrows) {
+    Refusing refusing;
+    try {
+        vetra::Allocator::allocate(4);
+        FAIL();
+    } catch (const vetra::Exception& e) {
+        EXPECT_STREQ(e.what(), "Allocator: Memory allocation failed.");
+    }
+}
+
+TEST(Allocator, DestroyingMakesThePreviousCurrent) {
+    vetra::Allocator& original = vetra::Allocator::current();
+    auto a = std::make_unique<Counting>();
+    auto b = std::make_unique<Counting>();
+    EXPECT_EQ(&vetra::Allocator::current(), b.get());
+    b.reset();
+    EXPECT_EQ(&vetra::Allocator::current(), a.get());
+    vetra::Allocator::free(vetra::Allocator::allocate(8));
+    EXPECT_EQ(a->allocations, 1);
+    EXPECT_EQ(a->frees, 1);
+    a.reset();
+    EXPECT_EQ(&vetra::Allocator::current(), &original);
+}
