@@ -1,0 +1,121 @@
+// The application object on the scripted platform: start-up, the window and
+// its display, presenting, screen-mode switching and an orderly end.
+#include <algorithm>
+
+#include "AppTestSupport.h"
+#include "kavo/graphics/DDInterface.h"
+#include "platform/DirectDraw.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
+
+namespace {
+
+using kavo_test::initApp;
+using kavo_test::ProcessExit;
+using kavo_test::ScriptedPlatformTest;
+using kavo_test::TestApp;
+
+class AppLifecycle : public ScriptedPlatformTest {};
+
+TEST_F(AppLifecycle, StartsAnEightHundredBySixHundredWindowAndPresentsFrames) {
+  TestApp app;
+  app.useRealDisplay = true;
+  app.usePump = true;
+  initApp(app);
+  ASSERT_NE(app.mainWindow, nullptr);
+  ASSERT_NE(app.display, nullptr);
+  EXPECT_TRUE(app.initDone);
+  EXPECT_TRUE(app.windowIsWindowed);
+  platform::Rect client;
+  ASSERT_TRUE(platform::GetClientRect(app.mainWindow, &client));
+  EXPECT_EQ(client.width(), 800);
+  EXPECT_EQ(client.height(), 600);
+  EXPECT_EQ(platform::GetWindowText(app.mainWindow), app.title);
+
+  app.loadingDone = true;
+  const int framesBefore = platform::scripted::presented_frames();
+  for (int i = 0; i < 200 && platform::timeGetTime() < 1100; ++i) app.StepUntilUpdated();
+  EXPECT_GE(app.updateCount, 9);
+  EXPECT_LE(app.updateCount, 11) << "one update per 10 ms";
+  EXPECT_GT(platform::scripted::presented_frames(), framesBefore);
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> frame = platform::scripted::last_presented_frame(&w, &h);
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  ASSERT_EQ(frame.size(), 800u * 600u);
+  EXPECT_EQ(frame[300 * 800 + 400], 0x203048u) << "the stand-in widgets paint their background";
+}
+
+TEST_F(AppLifecycle, AltEnterSwitchesToFullScreenAndBack) {
+  TestApp app;
+  app.useRealDisplay = true;
+  initApp(app);
+  ASSERT_TRUE(app.windowIsWindowed);
+  for (int pass = 0; pass < 2; ++pass) {
+    app.HandleWindowMessage(app.mainWindow, platform::WM_SYSKEYDOWN, platform::VK_RETURN, 0);
+    app.DispatchQueuedMessages(false);
+    EXPECT_EQ(app.windowed, pass == 1);
+    EXPECT_EQ(app.windowIsWindowed, pass == 1);
+    ASSERT_NE(app.display, nullptr);
+    EXPECT_TRUE(app.display->mInitialized);
+    EXPECT_TRUE(app.Uses3D() == false);
+  }
+  app.forcedWindowed = true;  // full screen was refused: the key goes on as a key
+  app.HandleWindowMessage(app.mainWindow, platform::WM_SYSKEYDOWN, platform::VK_RETURN, 0);
+  app.DispatchQueuedMessages(false);
+  EXPECT_TRUE(app.windowed);
+  ASSERT_FALSE(app.widgetManager->mEvents.empty());
+  EXPECT_EQ(app.widgetManager->mEvents.back().kind, Kavo::WidgetManager::Event::KeyDown);
+  EXPECT_EQ(app.widgetManager->mEvents.back().a, static_cast<int>(platform::VK_RETURN));
+}
+
+TEST_F(AppLifecycle, ClosingShutsDownInOrderAndWritesTheSettings) {
+  TestApp app;
+  app.useRealDisplay = true;
+  app.usePump = true;
+  initApp(app);
+  app.musicVolume = 0.5;
+  platform::scripted::request_close();
+  app.Start();  // returns once the scripted close has been handled
+  EXPECT_TRUE(app.shutdownDone);
+  EXPECT_TRUE(app.closedByUser);
+  EXPECT_FALSE(app.inMainLoop);
+
+  TestApp again;  // the next run reads what the first one wrote
+  again.companyName = app.companyName;
+  again.productName = app.productName;
+  again.registryKey = app.registryKey;
+  again.ReadSettings();
+  EXPECT_DOUBLE_EQ(again.musicVolume, 0.5);
+  std::int32_t inProgress = -1;
+  EXPECT_TRUE(again.ReadRegistryNumber("InProgress", &inProgress));
+  EXPECT_EQ(inProgress, 1) << "the new run marks itself in progress";
+}
+
+TEST_F(AppLifecycle, CommandLineOptionsAreAppliedOrRejected) {
+  {
+    TestApp app;
+    initApp(app, "\"/opt/my games/lumaris\" -record -demofile=\"/tmp/my demo.dmo\"");
+    EXPECT_TRUE(app.recordingDemo);
+    EXPECT_EQ(app.demoFileName, "/tmp/my demo.dmo");
+  }
+  {
+    TestApp app;
+    platform::scripted::clear_message_boxes();
+    try {
+      initApp(app, "lumaris -PLAY");
+      FAIL() << "an unknown option must end the program";
+    } catch (const ProcessExit& e) {
+      EXPECT_EQ(e.code, 0);
+    }
+    const auto boxes = platform::scripted::shown_message_boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Invalid command line parameter: -PLAY");
+    EXPECT_FALSE(app.playingDemo);
+  }
+}
+
+}  // namespace
