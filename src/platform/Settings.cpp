@@ -407,6 +407,7 @@ std::int32_t RegSetValueEx(SettingsKey key, const std::string& name, std::uint32
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.handles.find(key);
   if (it == s.handles.end()) return ERROR_INVALID_HANDLE;
+  ensure_loaded(s, it->second);
   Key* k = find(&s.root, it->second, it->second.size());
   if (!k) return ERROR_FILE_NOT_FOUND;
   Value v;
@@ -425,6 +426,7 @@ std::int32_t RegQueryValueEx(SettingsKey key, const std::string& name, std::uint
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.handles.find(key);
   if (it == s.handles.end()) return ERROR_INVALID_HANDLE;
+  ensure_loaded(s, it->second);
   Key* k = find(&s.root, it->second, it->second.size());
   if (!k) return ERROR_FILE_NOT_FOUND;
   auto v = k->values.find(lower(name));
@@ -449,6 +451,7 @@ std::int32_t RegDeleteValue(SettingsKey key, const std::string& name) {
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.handles.find(key);
   if (it == s.handles.end()) return ERROR_INVALID_HANDLE;
+  ensure_loaded(s, it->second);
   Key* k = find(&s.root, it->second, it->second.size());
   if (!k || k->values.erase(lower(name)) == 0) return ERROR_FILE_NOT_FOUND;
   return save(s, it->second);

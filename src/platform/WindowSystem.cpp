@@ -391,7 +391,7 @@ bool UnregisterClass(const std::string& name) {
 Window* CreateWindowEx(std::uint32_t ex_style, const std::string& class_name,
                        const std::wstring& title, std::uint32_t style, int x, int y, int width,
                        int height, Window* /*parent*/) {
-  if (!IsMainThread()) MarkMainThread();
+  MarkMainThread();  // the thread that makes windows is the one that may touch SDL
   Window* w = nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
