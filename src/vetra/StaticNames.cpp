@@ -24,6 +24,11 @@ const char* const hint_snow = "snow";
 const char* const hint_born_ice = "born_ice";
 }  // namespace names
 
+namespace values {
+const math::Vector2<float> location_sparkle_drift(0.0f, 25.0f);
+const math::Vector2<float> star_trail_drift(0.0f, 50.0f);
+}  // namespace values
+
 namespace config {
 const StaticConfigFlag survival_always_enabled = {"debug/@survival_always_enabled", false};
 const StaticConfigFlag cheats_enable = {"debug/@cheats_enable", false};

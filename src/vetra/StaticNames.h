@@ -4,6 +4,8 @@
 // installation of the unhandled-exception filter.
 #include <cstddef>
 
+#include "vetra/Math.h"
+
 namespace vetra {
 
 namespace names {
@@ -36,6 +38,13 @@ extern const char* const hint_snow;
 extern const char* const hint_born_ice;
 
 }  // namespace names
+
+namespace values {
+// Drift of the sparkles that highlight a location on the adventure map.
+extern const math::Vector2<float> location_sparkle_drift;  // (0, 25)
+// Drift of the cursor's star trail and of a gathered flower's flight.
+extern const math::Vector2<float> star_trail_drift;  // (0, 50)
+}  // namespace values
 
 // A read-only boolean configuration value: its key ("element/@attribute") and
 // the default written when the application configuration lacks it.

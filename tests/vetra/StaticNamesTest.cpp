@@ -33,4 +33,13 @@ TEST(StaticConfigFlags, KeysAndDefaults) {
               "app/@use_visual_property_holders=0 debug/@debug_keys=0 ");
 }
 
+TEST(StaticValues, DriftVectors) {
+    EXPECT_EQ(vetra::values::location_sparkle_drift.x, 0.0f);
+    EXPECT_EQ(vetra::values::location_sparkle_drift.y, 25.0f);
+    EXPECT_EQ(vetra::values::star_trail_drift.x, 0.0f);
+    EXPECT_EQ(vetra::values::star_trail_drift.y, 50.0f);
+    EXPECT_STREQ(vetra::names::common_property_manager_id, "common_property_manager_id");
+    EXPECT_STREQ(vetra::names::lang_property_manager_id, "lang_property_manager_id");
+}
+
 }  // namespace
