@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "kavo/rasteriser/StageTypes.h"
 #include "kavo/rasteriser/TexelSampling.h"
 #include "kavo/rasteriser/TriangleWalk.h"
-#include "kavo/rasteriser/XrgbStages.h"
 
 namespace Kavo {
 namespace raster {
@@ -78,7 +78,7 @@ struct TextureStage {
   using Set = Attributes<attributes>;
 
   const TriangleTextureInfo& texture;
-  xrgb::Factors drawing{};
+  ColourFactors drawing{};
 
   TextureStage(const TriangleTextureInfo* t, const TriangleColor* c) : texture(*t) {
     if constexpr (T == Tint::Modulation || T == Tint::ScaledVertex) {

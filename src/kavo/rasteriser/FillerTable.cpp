@@ -5,12 +5,6 @@ namespace Kavo {
 
 TriangleSpanFunc TriangleFillerTable[128] = {};
 
-int32_t FixedFloor(int32_t v) {
-  // Clearing the fraction bits of a two's complement value rounds toward
-  // minus infinity for negative values too.
-  return static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
-}
-
 namespace {
 
 // One 32-entry block: flags 0-15 untextured, 16-23 textured opaque, 24-31

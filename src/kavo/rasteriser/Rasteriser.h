@@ -89,7 +89,12 @@ void DispatchTriangleFill(uint8_t textured, uint8_t blended, uint8_t vertexColor
 
 // Largest whole 16.16 value not above v: FixedFloor(0x18000) = 0x10000,
 // FixedFloor(0) = 0, FixedFloor(-0x8000) = -0x10000.
-int32_t FixedFloor(int32_t v);
+// Inline: the bilinear routines call it twice per pixel.
+inline int32_t FixedFloor(int32_t v) {
+  // Clearing the fraction bits of a two's complement value rounds toward
+  // minus infinity for negative values too.
+  return static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
+}
 
 // The caller's vertex (20 bytes): destination position in pixels, texture
 // coordinates as fractions of the texture's width and height, and the colour

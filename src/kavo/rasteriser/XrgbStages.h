@@ -6,21 +6,12 @@
 
 #include <cstdint>
 
+#include "kavo/rasteriser/StageTypes.h"
 #include "kavo/rasteriser/TexelSampling.h"
 #include "kavo/rasteriser/TriangleWalk.h"
 
 namespace Kavo {
 namespace raster {
-
-// Where a routine's colour factors come from.
-enum class Tint {
-  None,          // plain
-  Modulation,    // the drawing colour
-  Vertex,        // the interpolated vertex colours
-  ScaledVertex,  // vertex colours of copies scaled by the drawing colour
-};
-
-constexpr bool UsesVertexColours(Tint t) { return t == Tint::Vertex || t == Tint::ScaledVertex; }
 
 namespace xrgb {
 
@@ -34,13 +25,6 @@ inline uint32_t ScaleChannels(uint32_t x, uint32_t fr, uint32_t fg, uint32_t fb)
 inline uint32_t Weigh(uint32_t x, uint32_t w) {
   return ((((x & 0xFF00FFu) * w) >> 8) & 0xFF00FFu) | ((((x & 0xFF00u) * w) >> 8) & 0xFF00u);
 }
-
-struct Factors {
-  uint32_t alpha;
-  uint32_t red;
-  uint32_t green;
-  uint32_t blue;
-};
 
 // Untextured, vertex colours: opaque above 240.0, blended by the integer part
 // of alpha above 8.0, left alone otherwise.
@@ -79,7 +63,7 @@ struct TextureStage {
   using Set = Attributes<attributes>;
 
   const TriangleTextureInfo& texture;
-  Factors modulation{};
+  ColourFactors modulation{};
 
   TextureStage(const TriangleTextureInfo* t, const TriangleColor* c) : texture(*t) {
     if constexpr (T == Tint::Modulation) {
@@ -88,7 +72,7 @@ struct TextureStage {
     }
   }
 
-  Factors FactorsAt(const uint32_t* in) const {
+  ColourFactors FactorsAt(const uint32_t* in) const {
     if constexpr (UsesVertexColours(T)) {
       return {in[Set::alphaAt] >> 16, in[Set::alphaAt + 1] >> 16, in[Set::alphaAt + 2] >> 16,
               in[Set::alphaAt + 3] >> 16};
@@ -112,7 +96,7 @@ struct TextureStage {
           return;
         }
       } else {
-        const Factors f = FactorsAt(in);
+        const ColourFactors f = FactorsAt(in);
         a = (A * f.alpha) >> 8;
         c = ScaleChannels(s, f.red, f.green, f.blue);
         // The bilinear colour already carries the texels' alphas; keep it in
@@ -128,7 +112,7 @@ struct TextureStage {
         *pixel = s | 0xFF000000u;
         return;
       } else {
-        const Factors f = FactorsAt(in);
+        const ColourFactors f = FactorsAt(in);
         a = (255u * f.alpha) >> 8;
         c = ScaleChannels(s, f.red, f.green, f.blue);
         if constexpr (Sampler::bilinear) c = ScaleChannels(c, f.alpha, f.alpha, f.alpha);
