@@ -5,12 +5,15 @@
 namespace Kavo {
 
 Rect Rect::Intersection(const Rect& o) const {
-    const int left = std::max(x, o.x);
-    const int right = std::min(x + width, o.x + o.width);
-    const int top = std::max(y, o.y);
-    const int bottom = std::min(y + height, o.y + o.height);
+    // Edges in 64 bits: far-off rectangles must not overflow.
+    using Wide = long long;
+    const Wide left = std::max<Wide>(x, o.x);
+    const Wide right = std::min<Wide>(Wide(x) + width, Wide(o.x) + o.width);
+    const Wide top = std::max<Wide>(y, o.y);
+    const Wide bottom = std::min<Wide>(Wide(y) + height, Wide(o.y) + o.height);
     if (right - left < 0 || bottom - top < 0) return Rect();
-    return Rect(left, top, right - left, bottom - top);
+    return Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                static_cast<int>(bottom - top));
 }
 
 RectD RectD::Intersection(const RectD& o) const {

@@ -26,6 +26,7 @@ TEST(Rect, IntersectionCases) {
         {{0, 0, 10, 10}, {2, 2, -3, 4}, {0, 0, 0, 0}},      // negative width
         {{5, 5, 2, -1}, {0, 0, 100, 100}, {0, 0, 0, 0}},    // negative height
         {{-10, -10, 30, 30}, {0, 0, 10, 10}, {0, 0, 10, 10}},
+        {{2000000000, 0, 2000000000, 5}, {0, 0, 2100000000, 10}, {2000000000, 0, 100000000, 5}},  // no overflow
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Intersection(c.b), c.expected);
