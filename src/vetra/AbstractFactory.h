@@ -9,10 +9,9 @@
 #include <typeinfo>
 
 #include "vetra/Exception.h"
+#include "vetra/StreamObject.h"
 
 namespace vetra {
-
-namespace io { class Object; }
 
 class AbstractFactory {
 public:

@@ -125,7 +125,9 @@ void Stream::throw_failure_(const ErrorInfo* info) {
 
 // ---------------------------------------------------------------- IStream
 
-IStream::IStream(std::streambuf* buffer, Registry* registry) : Stream(buffer, registry) {}
+IStream::IStream(std::streambuf* buffer, Registry* registry) : Stream(buffer, registry) {
+    extended_ = dynamic_cast<StreamBufEx*>(buffer);
+}
 
 IStream::IStream() = default;
 
@@ -469,7 +471,9 @@ void Stream::reset_file_state() {
 
 // ---------------------------------------------------------------- OStream
 
-OStream::OStream(std::streambuf* buffer, Registry* registry) : Stream(buffer, registry) {}
+OStream::OStream(std::streambuf* buffer, Registry* registry) : Stream(buffer, registry) {
+    extended_ = dynamic_cast<StreamBufEx*>(buffer);
+}
 
 OStream::OStream() = default;
 

@@ -23,6 +23,7 @@
 
 #include "vetra/Exception.h"
 #include "vetra/FileBuf.h"
+#include "vetra/StreamObject.h"
 
 namespace vetra {
 class AbstractFactory;
@@ -61,14 +62,6 @@ constexpr int header_size = 17;
 
 // Limit of nested objects on reading; deeper files are refused.
 constexpr int max_object_depth = 200;
-
-// Base of everything a stream stores as an object.
-class Object {
-public:
-    virtual void write(OStream& out) const = 0;
-    virtual void read(IStream& in) = 0;
-    virtual ~Object();
-};
 
 class Failure : public Exception {
 public:
