@@ -21,12 +21,14 @@ void Intersect(TriVertex& made, const TriVertex& in, const TriVertex& out, float
   made.y = out.y + t * (in.y - out.y);
   made.u = out.u + t * (in.u - out.u);
   made.v = out.v + t * (in.v - out.v);
+  // Far beyond any buffer (near the float range) t can lose its meaning;
+  // the colour bytes then stay between their two ends all the same.
+  const float tc = t >= 0.0f ? (t <= 1.0f ? t : 1.0f) : 0.0f;
   uint32_t packed = 0;
   for (int shift = 24; shift >= 0; shift -= 8) {
     const int a = static_cast<int>((in.color >> shift) & 0xFFu);
     const int b = static_cast<int>((out.color >> shift) & 0xFFu);
-    // t lies in [0, 1], so the byte stays within its two ends.
-    const int byte = static_cast<int>(static_cast<float>(b) + t * static_cast<float>(a - b));
+    const int byte = static_cast<int>(static_cast<float>(b) + tc * static_cast<float>(a - b));
     packed |= static_cast<uint32_t>(byte & 0xFF) << shift;
   }
   made.color = packed;
@@ -143,6 +145,9 @@ void RasterizeTriangleList(const TriVertex* vertices, int count, const TriangleT
     const TriVertex* triangle[4] = {a, b, c, nullptr};
     const int n = ClipPolygonToRect(polygon, triangle, left, right, top, bottom, pool);
     if (n < 3) continue;
+    bool finite = true;
+    for (int i = 0; i < n; ++i) finite = finite && std::isfinite(polygon[i]->x) && std::isfinite(polygon[i]->y);
+    if (!finite) continue;  // cut from vertices at the edge of the float range
 
     for (int i = 0; i < n; ++i) {
       const TriVertex& v = *polygon[i];

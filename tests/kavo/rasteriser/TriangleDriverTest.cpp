@@ -202,7 +202,13 @@ TEST_F(TriangleDriver, BadInputDrawsNothing) {
       {V(0, 0), V(inf, 0), V(0, 5)},
       {V(0, 0), V(5, 0), V(0, -inf)},
   };
+  // Finite but at the edge of the float range: cuts may lose their meaning.
+  const float big = 3.4e38f;
+  const TriVertex huge[3] = {V(-big, -big, 0x12345678), V(big, -big, 0xFFFFFFFF), V(0, big, 0)};
   const Rect clip(0, 0, 8, 8);
+  RasterizeTriangleList(huge, 3, nullptr, &kWhite, 0, &clip, canvas.bits(), canvas.pitch(), 0x888, false, true);
+  EXPECT_TRUE(canvas.MarginIntact());
+  canvas = Canvas(8, 8, 0);
   for (const auto& tri : bad)
     RasterizeTriangleList(tri, 3, nullptr, &kWhite, 0, &clip, canvas.bits(), canvas.pitch(), 0x888, false, true);
   const TriVertex good[3] = {V(0, 0), V(5, 0), V(0, 5)};
