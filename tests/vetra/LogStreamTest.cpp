@@ -5,6 +5,7 @@
 #include "FoundationTestSupport.h"
 #include "platform/DebugOutput.h"
 #include "vetra/Log.h"
+#include "vetra/LogChannels.h"
 #include "vetra/LogStream.h"
 
 using foundation_test::ScratchFolder;
@@ -129,4 +130,39 @@ TEST(LogChannel, AdmitsByItsOwnSetAndWritesNothingWhenOff) {
   EXPECT_EQ(vetra::log_kind_from_flags(vetra::log_error_flag | vetra::log_info_flag),
             vetra::log_error);
   EXPECT_EQ(vetra::log_kind_from_flags(0), vetra::log_info);
+}
+
+TEST(LogChannels, TheSystemsChannelsExistBeforeMain) {
+  struct Case {
+    const vetra::LogChannel* channel;
+    const char* name;
+    int kind;
+  } cases[] = {
+      {&vetra::io_info_log, "vetra.io", vetra::log_info},
+      {&vetra::io_warning_log, "vetra.io", vetra::log_warning},
+      {&vetra::io_error_log, "vetra.io", vetra::log_error},
+      {&vetra::exception_log, "exception", vetra::log_error},
+      {&vetra::assertion_error_log, "assertion", vetra::log_error},
+      {&vetra::assertion_info_log, "assertion", vetra::log_info},
+      {&vetra::path_manager_log, "OstrelWrapper.PathManager", vetra::log_info},
+      {&vetra::screen_system_log, "ScreenSystem", vetra::log_info},
+      {&vetra::message_entry_log, "OstrelWrapper.MessageEntry", vetra::log_info},
+      {&vetra::unnamed_error_log, "", vetra::log_error},
+      {&vetra::unnamed_info_log, "", vetra::log_info},
+      {&vetra::hidden_log, "", vetra::log_info},
+      {&vetra::stream_trace_log, "", vetra::log_info},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.channel->name(), c.name);
+    EXPECT_EQ(c.channel->kind(), c.kind) << c.name;
+    EXPECT_EQ(c.channel->level(), 0) << c.name;
+    if (*c.name) {
+      EXPECT_EQ(c.channel->levels(), vetra::log_levels().find(c.name)) << c.name;
+    } else {
+      EXPECT_EQ(c.channel->levels(), nullptr);
+    }
+  }
+  // The object-stream trace goes to a stream that never gets a file.
+  vetra::stream_trace_log << "Object skipped." << std::endl;
+  EXPECT_FALSE(vetra::stream_trace_log.record(0).stream()->buffer().file_is_open());
 }
