@@ -60,7 +60,7 @@ void Transform2D::MakeComplex() {
     RebuildMatrix();
 }
 
-void Transform2D::RebuildMatrix() {
+void Transform2D::Rebuild() const {
     if (!dirty) return;
     dirty = false;
     matrix.LoadIdentity();
@@ -76,8 +76,7 @@ void Transform2D::RebuildMatrix() {
 }
 
 const Matrix3& Transform2D::GetMatrix() const {
-    // The matrix is a cache of the simple fields.
-    const_cast<Transform2D*>(this)->RebuildMatrix();
+    Rebuild();
     return matrix;
 }
 

@@ -10,8 +10,10 @@ namespace Kavo {
 // with a scale, T(post) * T(pre) otherwise.
 class Transform2D {
 public:
-    Matrix3 matrix{false};
-    bool dirty = true;
+    // A cache of the simple fields, rebuilt on demand even through a const
+    // transform.
+    mutable Matrix3 matrix{false};
+    mutable bool dirty = true;
     bool complex = false;
     bool hasRotation = false;
     bool hasScale = false;
@@ -27,10 +29,13 @@ public:
     void RotateRad(float a);
     void Scale(float sx, float sy);
     void MakeComplex();
-    void RebuildMatrix();
+    void RebuildMatrix() { Rebuild(); }
     // Rebuilds the cached matrix when needed; callers holding a const
     // transform still get a current matrix.
     const Matrix3& GetMatrix() const;
+
+private:
+    void Rebuild() const;
 };
 
 }  // namespace Kavo
