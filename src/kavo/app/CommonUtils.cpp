@@ -1,5 +1,7 @@
 #include "kavo/app/CommonUtils.h"
 
+#include "platform/DebugOutput.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -271,7 +273,7 @@ void DebugTrace(const wchar_t* format, ...) {
     va_start(args, format);
     const std::string text = NarrowString(FormatWStringV(format, args));
     va_end(args);
-    std::fputs(text.c_str(), stderr);
+    platform::debug_output(text.c_str());
 }
 
 std::string CurrentDirectory() {

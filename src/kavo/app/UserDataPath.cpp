@@ -2,7 +2,7 @@
 
 #include "kavo/app/CommonUtils.h"
 
-#include <cstdlib>
+#include "platform/Folders.h"
 
 namespace Kavo {
 
@@ -16,18 +16,11 @@ AppDataFolderQuery gQuery = &DefaultAppDataFolderQuery;
 }  // namespace
 
 std::string DefaultAppDataFolderQuery() {
-    std::string folder;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        folder = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') return std::string();
-        folder = std::string(home) + "/.local/share";
-    }
+    const std::string folder = platform::user_data_folder();
+    if (folder.empty()) return std::string();
+    // The folder is created when it is missing, as the system's look-up does.
     CreateDirectories(folder);
-    if (!FileExists(folder)) return std::string();
-    return RemoveTrailingSlash(folder);
+    return FileExists(folder) ? folder : std::string();
 }
 
 void SetUserDataSubfolder(const char* subfolder) { gSubfolder = subfolder != nullptr ? subfolder : ""; }

@@ -1,5 +1,6 @@
 #include "kavo/app/CommonUtils.h"
 #include "kavo/app/CriticalSection.h"
+#include "platform/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,15 @@ TEST_F(FileSystemTest, RemovalDoesNotFollowLinks) {
     EXPECT_TRUE(Kavo::RemoveDirectoryTree(root + "/doomed"));
     EXPECT_TRUE(Kavo::FileExists(root + "/keep/precious"));
     EXPECT_FALSE(Kavo::FileExists(root + "/doomed"));
+}
+
+TEST(DebugTrace, FormatsAndNarrowsToTheDebugOutput) {
+    std::string captured;
+    platform::scripted::capture_debug_output(&captured);
+    Kavo::DebugTrace(L"%d %ls", 12, L"caf\x00E9");
+    Kavo::DebugTrace(L"%ls", L"\x0416");
+    platform::scripted::capture_debug_output(nullptr);
+    EXPECT_EQ(captured, "12 caf\xE9");
 }
 
 TEST(CriticalSection, IsReentrantAndLockable) {
