@@ -169,3 +169,75 @@ TEST(FileBuf, RealFileRoundTrip) {
     EXPECT_STREQ(got, "hello");
     EXPECT_EQ(buf.sgetc(), EOF);
 }
+
+namespace {
+
+// A fixed-width conversion that flips every byte on the way to the file.
+class FlipFacet : public std::codecvt<char, char, std::mbstate_t> {
+public:
+    FlipFacet() : std::codecvt<char, char, std::mbstate_t>(std::size_t{0}) {}
+
+protected:
+    result do_out(state_type&, const char* from, const char* from_end, const char*& from_next, char* to,
+                  char* to_end, char*& to_next) const override {
+        while (from < from_end && to < to_end) *to++ = static_cast<char>(~*from++);
+        from_next = from;
+        to_next = to;
+        return ok;
+    }
+    result do_in(state_type&, const char* from, const char* from_end, const char*& from_next, char* to,
+                 char* to_end, char*& to_next) const override {
+        while (from < from_end && to < to_end) *to++ = static_cast<char>(~*from++);
+        from_next = from;
+        to_next = to;
+        return ok;
+    }
+    bool do_always_noconv() const noexcept override { return false; }
+    int do_encoding() const noexcept override { return 1; }
+    int do_max_length() const noexcept override { return 1; }
+};
+
+// A variable-width conversion that refuses every byte.
+class BrokenFacet : public std::codecvt<char, char, std::mbstate_t> {
+public:
+    BrokenFacet() : std::codecvt<char, char, std::mbstate_t>(std::size_t{0}) {}
+
+protected:
+    result do_in(state_type&, const char* from, const char*, const char*& from_next, char* to, char*,
+                 char*& to_next) const override {
+        from_next = from;
+        to_next = to;
+        return error;
+    }
+    bool do_always_noconv() const noexcept override { return false; }
+    int do_encoding() const noexcept override { return 0; }
+};
+
+}  // namespace
+
+TEST(FileBuf, FixedWidthConversionBothWays) {
+    const std::locale flip(std::locale::classic(), new FlipFacet);
+    Fixture w("", out | binary);
+    w.buf.pubimbue(flip);
+    w.buf.sputn("abc", 3);
+    w.buf.pubsync();
+    EXPECT_EQ(w.file.data, std::string({static_cast<char>(~'a'), static_cast<char>(~'b'), static_cast<char>(~'c')}));
+
+    Fixture r(w.file.data + std::string(20, static_cast<char>(~'z')), in | binary);
+    r.buf.pubimbue(flip);
+    EXPECT_EQ(r.buf.sbumpc(), 'a');
+    EXPECT_EQ(r.buf.pubseekoff(1, std::ios_base::cur, std::ios_base::in), 2);
+    EXPECT_EQ(r.buf.sbumpc(), 'c');
+    EXPECT_EQ(r.buf.sbumpc(), 'z');
+}
+
+TEST(FileBuf, FailedConversionStopsReadingUntilASeek) {
+    Fixture f("abc", in | binary);
+    f.buf.pubimbue(std::locale(std::locale::classic(), new BrokenFacet));
+    EXPECT_EQ(f.buf.sgetc(), EOF);
+    EXPECT_EQ(f.buf.in_avail(), -1);  // failed
+    // Variable width: only offset 0 seeks; it resets the failure.
+    EXPECT_EQ(f.buf.pubseekoff(1, std::ios_base::beg, std::ios_base::in), std::streampos(-1));
+    EXPECT_EQ(f.buf.pubseekoff(0, std::ios_base::beg, std::ios_base::in), 0);
+    EXPECT_EQ(f.buf.in_avail(), 0);
+}

@@ -261,3 +261,12 @@ TEST(StreamState, PlainFailureMessageIsIoError) {
         EXPECT_STREQ(e.what(), "i/o error");
     }
 }
+
+TEST(StreamFile, LostWriteOutOnCloseIsAFailure) {
+    // Every write to /dev/full fails: the buffered output cannot be written out.
+    if (!vetra::path_exists("/dev/full")) GTEST_SKIP();
+    OFStream out("/dev/full", vetra::open_mode::out, 13);
+    ASSERT_TRUE(out.is_open());
+    out << std::uint32_t{1};
+    EXPECT_THROW(out.close(), Failure);
+}
