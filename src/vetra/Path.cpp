@@ -209,7 +209,7 @@ bool try_place(File& file, std::string place, const std::string& base,
     platform::move_file(candidate.c_str(), previous.c_str());
   }
   if (file.open(candidate.c_str(), mode)) return true;
-  if (!writing) return false;
+  if (mode & open_mode::in) return false;
   for (unsigned n = 1; n <= 101; ++n) {
     if (n > 1) unnamed_info_log << "can't create unique file, trying again" << std::endl;
     PathString number;
