@@ -291,11 +291,6 @@ struct DepthGuard {
 Object* IStream::read_object_impl(AbstractFactory* factory, bool owned, bool* created,
                                   std::uint32_t* tag_out) {
     if (created) *created = false;
-    DepthGuard depth(depth_);
-    if (depth_ > max_object_depth) {
-        fail_with("Objects are nested too deeply.");
-        return nullptr;
-    }
     Registry& reg = registry();
     ReadSlot slot;
     slot.factory = factory;
@@ -317,6 +312,12 @@ Object* IStream::read_object_impl(AbstractFactory* factory, bool owned, bool* cr
     }
     if (!maker->makes_objects()) {
         fail_with("An object reference names a factory of plain values.");
+        return nullptr;
+    }
+    // Bodies nest on the call stack: a hostile file must not exhaust it.
+    DepthGuard depth(depth_);
+    if (depth_ > max_object_depth) {
+        fail_with("Objects are nested too deeply.");
         return nullptr;
     }
     std::uint32_t length = 0;

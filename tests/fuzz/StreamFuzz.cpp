@@ -18,6 +18,7 @@
 #include "vetra/AbstractFactory.h"
 #include "vetra/ContainerStream.h"
 #include "vetra/FileBuf.h"
+#include "vetra/Log.h"
 #include "vetra/SharedObject.h"
 #include "vetra/Stream.h"
 
@@ -163,6 +164,12 @@ struct Document {
 }  // namespace
 
 #ifndef STREAM_FUZZ_SEEDS
+
+// Every channel shut, as the game starts (the settings file may open them).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vetra::set_global_log_level(7, -2147483647);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

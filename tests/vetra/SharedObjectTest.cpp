@@ -209,3 +209,28 @@ TEST(SharedObject, HandleCountsAndDisposal) {
     a.reset();
     EXPECT_EQ(Node::alive, alive_before);
 }
+
+TEST(SharedObject, NestingDepthIsBounded) {
+    // Each node's body holds the next one: depth grows with the chain.
+    const auto chain = [](int length) {
+        boost::shared_ptr<Node> head;
+        for (int i = 0; i < length; ++i) {
+            auto node = boost::make_shared<Node>();
+            node->next = head;
+            head = node;
+        }
+        MemOut m;
+        m.out << head;
+        return m.str();
+    };
+    {
+        MemIn r(chain(vetra::io::max_object_depth));
+        boost::shared_ptr<Node> head;
+        r.in >> head;
+        EXPECT_EQ(r.in.state(), 0u);
+    }
+    MemIn r(chain(vetra::io::max_object_depth + 1));
+    boost::shared_ptr<Node> head;
+    EXPECT_EQ(what_of([&] { r.in >> head; }), "Objects are nested too deeply.");
+    EXPECT_FALSE(head);
+}
