@@ -118,6 +118,19 @@ Properties* Properties::exclude(const std::string& name) {
 }
 
 void Properties::notify_changed(Property* property, const std::string& old_value) {
+    // An updater or listener may remove the property or the set while this
+    // runs; both stay alive until the notification is over.
+    PropertyPtr keep_property;
+    if (Properties* owner = property->owner()) {
+        auto held = owner->map_.find(property->name());
+        if (held != owner->map_.end() && held->second.get() == property) keep_property = held->second;
+    }
+    PropertiesPtr keep_set;
+    if (manager_ != nullptr) {
+        auto held = manager_->sets_.find(name_);
+        if (held != manager_->sets_.end() && held->second.get() == this) keep_set = held->second;
+    }
+
     // Copies: an updater may register or drop updaters while it runs.
     auto by_name = updaters_.find(property->name());
     if (by_name != updaters_.end()) {

@@ -138,6 +138,7 @@ protected:
     void load_object_stream(const char* file_name);
 
 private:
+    friend class Properties;
     std::map<std::string, PropertiesPtr> sets_;
     bool modified_ = false;
     std::string file_name_;

@@ -261,6 +261,21 @@ TEST_F(PropertyModelTest, ReplacingASetDetachesHoldersOfTheOldOne) {
     EXPECT_EQ(holder.get_int("x", 8), 8);
 }
 
+TEST_F(PropertyModelTest, UpdaterMayRemoveTheSetItIsCalledFrom) {
+    auto holder = std::make_unique<PropertyHolder>(&manager, "doomed");
+    Properties* includer = manager.create_set("includer");
+    includer->include("doomed");
+    int calls = 0;
+    holder->register_property("x", "0", make_simple_updater([&] {
+        if (++calls == 2) manager.remove_set("doomed");
+    }));
+    manager.find_set("doomed")->find("x")->set_value("1");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(manager.find_set("doomed"), nullptr);
+    EXPECT_TRUE(includer->included_sets().empty());
+    EXPECT_EQ(holder->properties(), nullptr);
+}
+
 TEST(ParseIntList, Table) {
     struct Case {
         const char* text;
