@@ -19,8 +19,10 @@
 //    Ctrl+X 24, Ctrl+Z 26), Backspace 8, Tab 9, Enter 13, Escape 27.
 //    Alt+letter gives WM_SYSCHAR with the lower-case letter instead.
 //  - double clicks: a second press of the same button within
-//    GetDoubleClickTime() ms and 4 pixels of the first, on a window whose class
-//    has CS_DBLCLKS, arrives as WM_xBUTTONDBLCLK in place of WM_xBUTTONDOWN.
+//    GetDoubleClickTime() ms of the first and inside the 4 x 4 double-click
+//    rectangle around it (at most 2 pixels away on each axis), on a window
+//    whose class has CS_DBLCLKS, arrives as WM_xBUTTONDBLCLK in place of
+//    WM_xBUTTONDOWN; a third press starts a new pair.
 //  - WM_ACTIVATEAPP wParam 1 on focus gain, 0 on loss; WM_SIZE wParam
 //    SIZE_MINIMIZED / SIZE_RESTORED with lParam the client width | height << 16;
 //    WM_MOVE lParam the client origin; WM_CLOSE on a close request;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/MessageBox.h"
+#include "platform/Threads.h"
 #include "platform/UrlOpener.h"
 #include "platform/VirtualKeys.h"
 #include "platform/detail/Backend.h"
@@ -138,10 +139,30 @@ class SdlBackend : public Backend {
     if (!g_video) return;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) convert(ev, out);
+    Point p;
+    pointer_position(&p);  // refreshes what other threads read
   }
 
+  // Other threads (the cursor thread) get the position the main thread saw
+  // last; SDL itself is only called from the main thread.
   bool pointer_position(Point* out) override {
-    if (!g_video || !out) return false;
+    if (!out) return false;
+    if (!IsMainThread()) {
+      std::lock_guard<std::mutex> lock(cache_mutex_);
+      if (!pointer_known_) return false;
+      *out = pointer_;
+      return true;
+    }
+    Point p;
+    const bool ok = query_pointer(&p);
+    std::lock_guard<std::mutex> lock(cache_mutex_);
+    pointer_known_ = ok;
+    if (ok) pointer_ = p, *out = p;
+    return ok;
+  }
+
+  bool query_pointer(Point* out) {
+    if (!g_video) return false;
     int gx = 0, gy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_Window* focus = SDL_GetMouseFocus();
@@ -160,12 +181,23 @@ class SdlBackend : public Backend {
   }
 
   void warp_pointer(Window* window, int x, int y) override {
-    if (!g_video) return;
+    if (!g_video || !IsMainThread()) return;
     if (window && sdl(*window)) SDL_WarpMouseInWindow(sdl(*window)->window, x, y);
     else SDL_WarpMouseGlobal(x, y);
   }
 
   DesktopInfo desktop() override {
+    if (!IsMainThread()) {
+      std::lock_guard<std::mutex> lock(cache_mutex_);
+      return desktop_;
+    }
+    const DesktopInfo d = query_desktop();
+    std::lock_guard<std::mutex> lock(cache_mutex_);
+    desktop_ = d;
+    return d;
+  }
+
+  DesktopInfo query_desktop() {
     DesktopInfo d;
     if (!ensure_video()) return d;
     SDL_DisplayMode mode;
@@ -409,6 +441,10 @@ class SdlBackend : public Backend {
     out.push_back(std::move(e));
   }
 
+  std::mutex cache_mutex_;
+  bool pointer_known_ = false;
+  Point pointer_;
+  DesktopInfo desktop_;
   std::map<const CursorImage*, SDL_Cursor*> cursors_;
   std::map<int, SDL_Cursor*> system_cursors_;
 };

@@ -59,6 +59,9 @@ struct Wire {
 SingleInstance::SingleInstance(const std::string& name) {
   const std::string folder = runtime_folder();
   ::mkdir(folder.c_str(), 0700);
+  // A folder someone else made (or a link in its place) is not used.
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
   path_ = folder + "/" + safe_name(name) + ".lock";
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) return;  // cannot tell: run as the only instance
