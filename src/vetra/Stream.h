@@ -277,7 +277,8 @@ public:
     void close();
 };
 
-// Plain values.
+// Plain values. Note that long and std::size_t are the 8-byte forms on this
+// host: cast counts and sizes to std::uint32_t for the 4-byte form.
 OStream& operator<<(OStream& out, std::int32_t value);
 OStream& operator<<(OStream& out, std::uint32_t value);
 OStream& operator<<(OStream& out, std::int64_t value);
