@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kavo/graphics/MemoryImage.h"
 #include "kavo/graphics/SoftPixel.h"
 #include "kavo/graphics/SoftSource.h"
@@ -49,8 +53,77 @@ inline std::uint32_t BlendOverOpaque(std::uint32_t d, std::uint32_t s) {
            (((((d & kLaneG) * ia) >> 8) + (((s & kLaneG) * a) >> 8)) & kLaneG);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KAVO_BLIT_AVX2 1
+#include <immintrin.h>
+
+// The rule below eight pixels at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) int BlendRunOverOpaqueAvx2(std::uint32_t* d, const std::uint32_t* s, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i redGreenLanes = _mm256_set_epi16(0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i out[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m256i dw = half == 0 ? _mm256_unpacklo_epi8(dv, zero) : _mm256_unpackhi_epi8(dv, zero);
+            const __m256i sw = half == 0 ? _mm256_unpacklo_epi8(sv, zero) : _mm256_unpackhi_epi8(sv, zero);
+            __m256i a = _mm256_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3));
+            a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m256i pd = _mm256_mullo_epi16(dw, _mm256_sub_epi16(k256, a));
+            const __m256i ps = _mm256_mullo_epi16(sw, a);
+            const __m256i sumFirst = _mm256_srli_epi16(_mm256_add_epi16(pd, ps), 8);
+            const __m256i shiftFirst = _mm256_add_epi16(_mm256_srli_epi16(pd, 8), _mm256_srli_epi16(ps, 8));
+            out[half] = _mm256_or_si256(_mm256_and_si256(sumFirst, redGreenLanes), _mm256_and_si256(shiftFirst, blueLanes));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_packus_epi16(out[0], out[1]), opaque));
+    }
+    return i;
+}
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+// The same rule four pixels at a time. In the lanes, red and green come out
+// as (d * (256 - a) + s * a) >> 8 and blue as the sum of the two products each
+// shifted first, exactly as the packed formula above gives them.
 void BlendRunOverOpaque(std::uint32_t* d, const std::uint32_t* s, int n) {
-    for (int i = 0; i < n; ++i) d[i] = BlendOverOpaque(d[i], s[i]);
+    int i = 0;
+#if defined(KAVO_BLIT_AVX2)
+    if (n >= 8 && HaveAvx2()) i = BlendRunOverOpaqueAvx2(d, s, n);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i redGreenLanes = _mm_set_epi16(0, -1, -1, 0, 0, -1, -1, 0);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const auto blendTwo = [&](__m128i dw, __m128i sw) {
+        // Each pixel's alpha in all four of its lanes.
+        __m128i a = _mm_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i pd = _mm_mullo_epi16(dw, _mm_sub_epi16(k256, a));
+        const __m128i ps = _mm_mullo_epi16(sw, a);
+        const __m128i sumFirst = _mm_srli_epi16(_mm_add_epi16(pd, ps), 8);
+        const __m128i shiftFirst = _mm_add_epi16(_mm_srli_epi16(pd, 8), _mm_srli_epi16(ps, 8));
+        return _mm_or_si128(_mm_and_si128(sumFirst, redGreenLanes), _mm_and_si128(shiftFirst, blueLanes));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i lo = blendTwo(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+        const __m128i hi = blendTwo(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < n; ++i) d[i] = BlendOverOpaque(d[i], s[i]);
 }
 
 // The per-pixel road: any destination, any colour. White blends each source
