@@ -642,6 +642,12 @@ void SurfaceImpl::snapshot(const Rect& area, std::vector<std::uint32_t>& out) {
   for (std::int32_t y = vis.top; y < vis.bottom; ++y) {
     const std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * pitch_;
     std::uint32_t* dst = out.data() + static_cast<std::size_t>(y - area.top) * static_cast<std::size_t>(w);
+    if (format_ == Format::XRGB32) {
+      const std::uint8_t* p = row + static_cast<std::size_t>(vis.left) * 4;
+      for (std::int32_t x = vis.left; x < vis.right; ++x, p += 4)
+        dst[x - area.left] = static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+      continue;
+    }
     for (std::int32_t x = vis.left; x < vis.right; ++x)
       dst[x - area.left] = detail::raw_to_xrgb(format_, detail::read_raw(format_, row + static_cast<std::size_t>(x) * bpp), pal);
   }
@@ -749,7 +755,18 @@ HResult SurfaceImpl::blit(const Rect* dst_rect, SurfaceImpl* src, const Rect* sr
   const bool same = src->format_ == format_;
   const std::uint32_t* pal = src->palette_ ? src->palette_->colours : nullptr;
   const std::int64_t sw = s.width(), sh = s.height(), dw = d.width(), dh = d.height();
-  {
+  if (same && !keyed && sw == dw && sh == dh) {
+    // The common frame copy: whole rows at a time.
+    std::lock_guard<std::mutex> dst_lock(pixel_mutex_);
+    const std::size_t row_bytes = static_cast<std::size_t>(v.width()) * dbpp;
+    for (std::int32_t y = v.top; y < v.bottom; ++y) {
+      const std::int32_t sy = s.top + (y - d.top);
+      const std::int32_t sx = s.left + (v.left - d.left);
+      std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * pitch_ + static_cast<std::size_t>(v.left) * dbpp,
+                  src_pixels + static_cast<std::size_t>(sy) * src->pitch_ + static_cast<std::size_t>(sx) * sbpp,
+                  row_bytes);
+    }
+  } else {
     std::unique_lock<std::mutex> dst_lock(pixel_mutex_);
     for (std::int32_t y = v.top; y < v.bottom; ++y) {
       const std::int32_t sy = s.top + static_cast<std::int32_t>((y - d.top) * sh / dh);

@@ -24,7 +24,9 @@
 //    whose class has CS_DBLCLKS, arrives as WM_xBUTTONDBLCLK in place of
 //    WM_xBUTTONDOWN; a third press starts a new pair.
 //  - WM_ACTIVATEAPP wParam 1 on focus gain, 0 on loss; WM_SIZE wParam
-//    SIZE_MINIMIZED / SIZE_RESTORED with lParam the client width | height << 16;
+//    SIZE_MINIMIZED / SIZE_MAXIMIZED (the user maximised the window) /
+//    SIZE_RESTORED with lParam the client width | height << 16 (the client size
+//    stays the program's: the picture is scaled to the window);
 //    WM_MOVE lParam the client origin; WM_CLOSE on a close request;
 //    WM_DISPLAYCHANGE wParam bits per pixel, lParam width | height << 16;
 //    WM_MOUSELEAVE when the pointer leaves the client area; WM_MOUSEHOVER once

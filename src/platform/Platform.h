@@ -49,6 +49,7 @@ void key_press(std::uint32_t virtual_key);  // down then up
 void type_text(const std::string& utf8);
 void focus(bool gained);
 void minimize();
+void maximize();  // the user maximised the window
 void restore();
 void move_window(int x, int y);
 void request_close();

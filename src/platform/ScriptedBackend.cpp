@@ -206,6 +206,8 @@ void minimize() {
   else detail::push(make(Kind::Minimized));
 }
 
+void maximize() { detail::push(make(Kind::Maximized)); }
+
 void restore() { detail::push(make(Kind::Restored)); }
 
 void move_window(int x, int y) {

@@ -420,6 +420,7 @@ class SdlBackend : public Backend {
           case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = K::FocusGained; break;
           case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = K::FocusLost; break;
           case SDL_WINDOWEVENT_MINIMIZED: e.kind = K::Minimized; break;
+          case SDL_WINDOWEVENT_MAXIMIZED: e.kind = K::Maximized; break;
           case SDL_WINDOWEVENT_RESTORED: e.kind = K::Restored; break;
           case SDL_WINDOWEVENT_MOVED:
             e.kind = K::Moved;

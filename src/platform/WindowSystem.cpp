@@ -271,6 +271,11 @@ void translate(const detail::RawEvent& e) {
       target->minimized = true;
       post_locked(target, WM_SIZE, SIZE_MINIMIZED, 0);
       return;
+    case K::Maximized:
+      if (!target) return;
+      target->minimized = false;
+      post_locked(target, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(target->width, target->height));
+      return;
     case K::Restored:
       if (!target) return;
       target->minimized = false;

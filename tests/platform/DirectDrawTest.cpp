@@ -254,6 +254,19 @@ TEST_F(Display, BltRectanglesCrossingAnEdgeFailAndChangeNothing) {
   EXPECT_EQ(dst->BltFast(3, 3, src, &ok, DDBLTFAST_WAIT), DDERR_INVALIDRECT);
 }
 
+TEST_F(Display, UnstretchedCopiesMoveRectanglesAndOverlapsReadTheSourceFirst) {
+  const PixelFormat f = Format32();
+  DirectDrawSurface* s = Make(4, 2, &f);
+  Fill32(s, {1, 2, 3, 4, 5, 6, 7, 8});
+  const Rect src{0, 0, 3, 2}, dst{1, 0, 4, 2};
+  ASSERT_EQ(s->Blt(&dst, s, &src, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(Pixels32(s), (std::vector<std::uint32_t>{1, 1, 2, 3, 5, 5, 6, 7}));
+  DirectDrawSurface* t = Make(2, 1, &f);
+  const Rect one{2, 1, 4, 2};
+  ASSERT_EQ(t->BltFast(0, 0, s, &one, DDBLTFAST_WAIT), DD_OK);
+  EXPECT_EQ(Pixels32(t), (std::vector<std::uint32_t>{6, 7}));
+}
+
 TEST_F(Display, BltConvertsBetweenFormats) {
   PixelFormat f565;
   f565.flags = DDPF_RGB;

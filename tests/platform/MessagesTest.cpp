@@ -216,15 +216,18 @@ TEST_F(ScriptedWindow, MinimiseRestoreMoveAndCloseRequests) {
   EXPECT_EQ(wp.showCmd, SW_SHOWMINIMIZED);
 
   ps::restore();
+  ps::maximize();
   ps::move_window(30, 40);
   ps::request_close();
   got = Only(Drain(), {WM_SIZE, WM_MOVE, WM_CLOSE});
-  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].wParam, SIZE_RESTORED);
   EXPECT_EQ(got[0].lParam, MAKELPARAM(800, 600));
-  EXPECT_EQ(got[1].message, WM_MOVE);
-  EXPECT_EQ(got[1].lParam, MAKELPARAM(30, 40));
-  EXPECT_EQ(got[2].message, WM_CLOSE);
+  EXPECT_EQ(got[1].wParam, SIZE_MAXIMIZED);
+  EXPECT_EQ(got[1].lParam, MAKELPARAM(800, 600));  // the client size stays
+  EXPECT_EQ(got[2].message, WM_MOVE);
+  EXPECT_EQ(got[2].lParam, MAKELPARAM(30, 40));
+  EXPECT_EQ(got[3].message, WM_CLOSE);
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
 }
 

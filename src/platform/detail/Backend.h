@@ -49,6 +49,7 @@ struct RawEvent {
     FocusGained,
     FocusLost,
     Minimized,
+    Maximized,
     Restored,
     Moved,
     Close,

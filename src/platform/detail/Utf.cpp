@@ -51,20 +51,15 @@ std::u32string utf8_to_utf32(const std::string& in) {
       ++i;
       continue;
     }
-    if (i + static_cast<std::size_t>(extra) >= n) {
-      // Truncated sequence at the end.
-      out.push_back(kReplacement);
-      break;
-    }
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
-      const unsigned char t = static_cast<unsigned char>(in[i + k]);
-      if ((t & 0xC0) != 0x80) {
-        ok = false;
+      const std::size_t at = i + static_cast<std::size_t>(k);
+      if (at >= n || (static_cast<unsigned char>(in[at]) & 0xC0) != 0x80) {
+        ok = false;  // cut short: the bytes read so far make one replacement
         extra = k - 1;
         break;
       }
-      c = (c << 6) | (t & 0x3F);
+      c = (c << 6) | (static_cast<unsigned char>(in[at]) & 0x3F);
     }
     if (!ok || c < min || !valid_scalar(c)) c = kReplacement;
     out.push_back(c);
