@@ -32,6 +32,7 @@ using scripted::DisplayCall;
 
 constexpr std::uint32_t kMaxSide = 16384;
 constexpr std::uint32_t kDefaultVideoMemory = 256u * 1024u * 1024u;
+constexpr std::uint64_t kBeamPollNs = 20000;
 
 struct Failure {
   HResult result = DD_OK;
@@ -487,6 +488,7 @@ class DirectDrawImpl : public DirectDraw {
   }
 
   HResult GetScanLine(std::uint32_t* line) override {
+    poll_cost();
     if (HResult r = injected(DisplayCall::GetScanLine)) return r;
     if (!line) return DDERR_INVALIDPARAMS;
     const Beam b = beam();
@@ -496,6 +498,7 @@ class DirectDrawImpl : public DirectDraw {
   }
 
   HResult GetVerticalBlankStatus(int* in_blank) override {
+    poll_cost();
     if (!in_blank) return DDERR_INVALIDPARAMS;
     const Beam b = beam();
     *in_blank = b.line >= b.height ? 1 : 0;
@@ -600,6 +603,12 @@ class DirectDrawImpl : public DirectDraw {
     b.period_ns = period;
     b.blank_start_ns = (static_cast<std::int64_t>(height) * period + total - 1) / total;
     return b;
+  }
+
+  // Reading the beam takes a little time; on the virtual clock that time is
+  // made explicit, so a loop that polls the beam always gets somewhere.
+  static void poll_cost() {
+    if (scripted::virtual_clock_active()) scripted::advance_ns(kBeamPollNs);
   }
 
   void leave_fullscreen() {

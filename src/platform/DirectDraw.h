@@ -39,7 +39,9 @@
 // Timing: the refresh rate is the desktop's (GetMonitorFrequency fails when it
 // is unknown); GetScanLine and WaitForVerticalBlank follow a beam emulated from
 // the program's clock (Clock.h): each refresh period is height + height / 24
-// lines long, the last of which are the vertical blank.
+// lines long, the last of which are the vertical blank. On the virtual clock
+// each GetScanLine or GetVerticalBlankStatus call moves time on by 20 us, the
+// time a poll takes, so a loop that waits on the beam ends.
 //
 // Objects are reference counted: creation gives one reference, AddRef adds
 // one, Release drops one and deletes the object at zero; surfaces hold

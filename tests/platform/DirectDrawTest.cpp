@@ -412,25 +412,33 @@ TEST_F(Display, BeamFollowsTheRefreshPeriodOnTheVirtualClock) {
   std::uint32_t hz = 0;
   ASSERT_EQ(dd->GetMonitorFrequency(&hz), DD_OK);
   EXPECT_EQ(hz, 50u);
+  // Each poll costs 20 us (0.8 lines here); positions are read after it.
   std::uint32_t line = 99;
   ASSERT_EQ(dd->GetScanLine(&line), DD_OK);
   EXPECT_EQ(line, 0u);
-  ps::advance_ms(10);
-  ASSERT_EQ(dd->GetScanLine(&line), DD_OK);
+  ps::use_virtual_clock(0);
+  ps::advance_ns(10000000 - 20000);
+  ASSERT_EQ(dd->GetScanLine(&line), DD_OK);  // at 10 ms
   EXPECT_EQ(line, 400u);
-  ps::advance_ms(9);  // 19 ms: line 760
-  ASSERT_EQ(dd->GetScanLine(&line), DD_OK);
+  ps::advance_ns(9000000 - 20000);
+  ASSERT_EQ(dd->GetScanLine(&line), DD_OK);  // at 19 ms
   EXPECT_EQ(line, 760u);
-  ps::advance_ns(500000);  // 19.5 ms: line 780, in the blank
-  EXPECT_EQ(dd->GetScanLine(&line), DDERR_VERTICALBLANKINPROGRESS);
+  ps::advance_ns(500000 - 20000);
+  EXPECT_EQ(dd->GetScanLine(&line), DDERR_VERTICALBLANKINPROGRESS);  // 19.5 ms, line 780
   int blank = 0;
   dd->GetVerticalBlankStatus(&blank);
   EXPECT_EQ(blank, 1);
   // Waiting for the next blank from the top of the frame sleeps to its start.
-  ps::advance_ms(1);  // 20.5 ms
+  ps::advance_ms(1);  // about 20.5 ms
   ASSERT_EQ(dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
   EXPECT_EQ(dd->GetScanLine(&line), DDERR_VERTICALBLANKINPROGRESS);
   EXPECT_LT(QueryPerformanceCounter(), 40000000);
+  // A loop waiting for the beam to pass a line ends on the frozen clock too.
+  int polls = 0;
+  do {
+    ++polls;
+  } while (dd->GetScanLine(&line) != DD_OK || line < 300);
+  EXPECT_LT(polls, 2000);
 
   ps::set_desktop(1024, 768, 32, 0, false);
   EXPECT_EQ(dd->GetMonitorFrequency(&hz), DDERR_UNSUPPORTED);
