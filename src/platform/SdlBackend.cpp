@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -257,6 +258,12 @@ class SdlBackend : public Backend {
     box.message = text.c_str();
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
+    // Without a screen (the dummy and offscreen drivers) nobody could answer.
+    const char* driver = g_video ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+      std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+      return 0;
+    }
     int answer = 0;
     if (SDL_ShowMessageBox(&box, &answer) != 0) {
       std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());

@@ -3,6 +3,7 @@
 #include "ScriptedWindow.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
+#include "platform/DirectDraw.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
@@ -229,6 +230,15 @@ TEST_F(ScriptedWindow, MinimiseRestoreMoveAndCloseRequests) {
   EXPECT_EQ(got[2].lParam, MAKELPARAM(30, 40));
   EXPECT_EQ(got[3].message, WM_CLOSE);
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
+}
+
+TEST_F(ScriptedWindow, DisplayChangeCarriesDepthAndSize) {
+  ps::set_desktop(1280, 720, 16, 60);
+  ps::display_changed();
+  const auto got = Only(Drain(), {WM_DISPLAYCHANGE});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].wParam, 16u);
+  EXPECT_EQ(got[0].lParam, MAKELPARAM(1280, 720));
 }
 
 TEST_F(ScriptedWindow, HoverAfterRestingAndLeave) {
