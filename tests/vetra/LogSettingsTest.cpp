@@ -199,3 +199,27 @@ TEST(LogSettingsFile, AMalformedFileNeverMakesARecordRequestThrow) {
     EXPECT_EQ(vetra::log_levels().global().suspend_count, 0);
   });
 }
+
+TEST(LogSettings, AnyTextParsesWithoutFaultOrNotImplemented) {
+  // Texts made of the grammar's significant characters: parsing ends on every
+  // one of them, either normally or with the one exception it may throw.
+  const char alphabet[] = "[]\"'\\=+-*;/#ewi0123456789 \t\r\n!x";
+  unsigned state = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(state % 40);
+    for (int i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % (sizeof alphabet - 1)];
+    }
+    state = state * 1103515245u + 12345u;
+    vetra::LogLevelRegistry registry;
+    prepare(registry);
+    std::istringstream in(text);
+    try {
+      vetra::parse_log_settings(in, registry);
+    } catch (const vetra::Exception& e) {
+      EXPECT_STREQ(e.what(), "NOT IMPLEMENTED") << text;
+    }
+  }
+}
