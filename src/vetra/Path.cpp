@@ -114,6 +114,16 @@ std::string module_base_name() {
   return name.empty() ? std::string("_vetra") : name;
 }
 
+int short_path(const wchar_t* path, PathString& out) {
+  out.clear();
+  std::string narrow;
+  if (!path || wide_to_multibyte(path, narrow) <= 0 ||
+      narrow.size() > static_cast<std::size_t>(PathString::capacity))
+    return 0;
+  out.assign(narrow.c_str());
+  return out.size();
+}
+
 int user_data_path(PathString& out) {
   out.clear();
   const std::string folder = platform::user_data_folder();

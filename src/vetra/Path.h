@@ -89,6 +89,9 @@ PathParts split_path(const std::string& path);
 int module_path(PathString& out);
 // The executable's name without folder and extension; "_vetra" when unknown.
 std::string module_base_name();
+// A wide path in the narrow (UTF-8) form the file functions take; the host
+// keeps no separate short names. Returns the length (0 when it cannot be had).
+int short_path(const wchar_t* path, PathString& out);
 // The per-user application data folder; returns its length.
 int user_data_path(PathString& out);
 // The temporary folder, ending with a separator; returns its length.

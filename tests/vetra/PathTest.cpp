@@ -58,11 +58,11 @@ TEST(Path, PathStringKeeps260Characters) {
   EXPECT_FALSE(path.append("x"));
   EXPECT_EQ(path.size(), 260);
 
-  vetra::PathString short_path("abcdef");
-  short_path.erase(1, 2);
-  EXPECT_STREQ(short_path.c_str(), "adef");
-  EXPECT_TRUE(short_path.append("/g", 2));
-  EXPECT_STREQ(short_path.c_str(), "adef/g");
+  vetra::PathString edited("abcdef");
+  edited.erase(1, 2);
+  EXPECT_STREQ(edited.c_str(), "adef");
+  EXPECT_TRUE(edited.append("/g", 2));
+  EXPECT_STREQ(edited.c_str(), "adef/g");
 
   struct Case {
     unsigned value;
@@ -76,6 +76,11 @@ TEST(Path, PathStringKeeps260Characters) {
     EXPECT_EQ(p.str(), c.text);
   }
   EXPECT_EQ(vetra::StringRange("a/b\\c").find_last_of("/\\"), 3);
+
+  vetra::PathString narrow;
+  EXPECT_EQ(vetra::short_path(L"/home/\u0416/game", narrow), 13);
+  EXPECT_EQ(narrow.str(), "/home/\xd0\x96/game");
+  EXPECT_EQ(vetra::short_path(std::wstring(300, L'a').c_str(), narrow), 0);
   EXPECT_EQ(vetra::StringRange("abc").find_last_of("/"), -1);
 }
 
