@@ -99,6 +99,30 @@ std::wstring KavoAppBase::LookUpString(const std::string& id, const std::wstring
 
 void KavoAppBase::StoreString(const std::string& id, const std::wstring& text) { strings[id] = text; }
 
+// --- images -------------------------------------------------------------------
+
+CriticalSection& KavoAppBase::imageLock() { return display ? display->mLock : mImageLock; }
+
+void KavoAppBase::RegisterMemoryImage(MemoryImage* image) {
+  AutoCrit lock(imageLock());
+  memoryImages.insert(image);
+}
+
+void KavoAppBase::UnregisterMemoryImage(MemoryImage* image) {
+  {
+    AutoCrit lock(imageLock());
+    memoryImages.erase(image);
+  }
+  RemoveImageTextures(image);
+}
+
+NativeDisplay* KavoAppBase::GetNativeDisplay() { return display.get(); }
+
+// No Direct3D renderer is built: images never have textures to drop or read.
+void KavoAppBase::RemoveImageTextures(MemoryImage* /*image*/) {}
+
+bool KavoAppBase::RecoverPixels(MemoryImage* /*image*/) { return false; }
+
 // --- sound volumes ------------------------------------------------------------
 
 void KavoAppBase::SetMusicVolume(double volume) {

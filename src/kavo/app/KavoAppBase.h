@@ -10,9 +10,12 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "kavo/app/CriticalSection.h"
+#include "kavo/graphics/ImageHost.h"
 #include "kavo/graphics/Ratio.h"
 #include "kavo/graphics/Rect.h"
 
@@ -47,7 +50,7 @@ public:
   virtual ~DeferredObject() = default;
 };
 
-class KavoAppBase {
+class KavoAppBase : public ImageHost {
 public:
   KavoAppBase();
   virtual ~KavoAppBase();
@@ -154,6 +157,14 @@ public:
 
   void SetImageCursorsEnabled(bool enabled) { imageCursorsEnabled = enabled; }
 
+  // What the images need of the application.
+  void RegisterMemoryImage(MemoryImage* image) override;
+  void UnregisterMemoryImage(MemoryImage* image) override;
+  bool Is3DAccelerated() override { return Uses3D(); }
+  NativeDisplay* GetNativeDisplay() override;
+  void RemoveImageTextures(MemoryImage* image) override;
+  bool RecoverPixels(MemoryImage* image) override;
+
   // The one application object of the process, or null.
   static KavoAppBase* Current();
 
@@ -205,7 +216,7 @@ public:
   std::uint32_t timerResumeTick = 0;
   int muteCount = 0, autoMuteCount = 0;
   bool fastForwardMuted = false;
-  bool purgeSharedImages = false;
+  std::set<MemoryImage*> memoryImages;
   int catchUpCount = 0;
   int updatePeriodMs = 10;
   bool inPaint = false;
@@ -297,6 +308,9 @@ private:
   int screenWidth() const;
   int screenHeight() const;
 
+  // Guards the image set while no display (and so no display lock) exists.
+  CriticalSection mImageLock;
+  CriticalSection& imageLock();
   std::unique_ptr<platform::SingleInstance> mInstance;
   std::unique_ptr<platform::Thread> mLoadingThread;
 

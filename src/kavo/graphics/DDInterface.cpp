@@ -320,7 +320,7 @@ int DDInterface::Init(platform::Window* window, bool windowed) {
   mPrimary->GetSurfaceDesc(&primaryDesc);
   const platform::PixelFormat& pf = primaryDesc.pixelFormat;
   if (pf.rgbBitCount != 16 && pf.rgbBitCount != 32) return RESULT_INVALID_COLORDEPTH;
-  mBitsPerPixel = pf.rgbBitCount;
+  mRGBBits = pf.rgbBitCount;
   mRedMask = pf.rBitMask;
   mGreenMask = pf.gBitMask;
   mBlueMask = pf.bBitMask;

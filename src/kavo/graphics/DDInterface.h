@@ -9,6 +9,7 @@
 
 #include "kavo/app/CriticalSection.h"
 #include "kavo/graphics/DisplayScreenImage.h"
+#include "kavo/graphics/NativeDisplay.h"
 #include "kavo/graphics/Ratio.h"
 #include "kavo/graphics/Rect.h"
 #include "platform/DirectDraw.h"
@@ -16,18 +17,6 @@
 namespace Kavo {
 
 class KavoAppBase;
-
-// The screen format the image code reads.
-class NativeDisplay {
-public:
-  NativeDisplay() = default;
-  virtual ~NativeDisplay() = default;
-
-  std::uint32_t mBitsPerPixel = 0;
-  std::uint32_t mRedMask = 0, mGreenMask = 0, mBlueMask = 0;
-  std::uint32_t mRedBits = 0, mGreenBits = 0, mBlueBits = 0;
-  std::uint32_t mRedShift = 0, mGreenShift = 0, mBlueShift = 0;
-};
 
 class DDInterface : public NativeDisplay {
 public:

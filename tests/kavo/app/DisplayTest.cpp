@@ -38,7 +38,7 @@ TEST_F(Display, PixelFormatGivesShiftsBitsAndSumTables) {
   for (const Case& c : cases) {
     platform::scripted::set_desktop(1024, 768, c.bpp, 60, c.blueHigh);
     ASSERT_EQ(dd().Init(app.mainWindow, true), Kavo::DDInterface::RESULT_OK) << dd().mErrorString;
-    EXPECT_EQ(dd().mBitsPerPixel, static_cast<std::uint32_t>(c.bpp));
+    EXPECT_EQ(dd().mRGBBits, static_cast<std::uint32_t>(c.bpp));
     EXPECT_EQ(dd().mRedShift, c.shifts[0]);
     EXPECT_EQ(dd().mGreenShift, c.shifts[1]);
     EXPECT_EQ(dd().mBlueShift, c.shifts[2]);

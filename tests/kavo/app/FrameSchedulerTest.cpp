@@ -77,6 +77,32 @@ TEST_F(FrameScheduler, FullScreenRefreshPacingRunsAFractionOfUpdatesPerFrame) {
   EXPECT_FLOAT_EQ(app.widgetManager->mLastFraction, 1000.0f / 600.0f);
 }
 
+TEST_F(FrameScheduler, AWindowKeepsOneHundredUpdatesASecondWhateverItDraws) {
+  struct Case {
+    bool vsyncUpdates;
+    int refresh;
+    std::uint32_t presentCost;
+    bool dirty;
+  };
+  for (const Case c : {Case{true, 60, 3, true}, Case{true, 60, 0, false}, Case{false, 100, 7, true},
+                       Case{true, 75, 25, true}}) {
+    platform::scripted::activate(1000);
+    TestApp app;
+    app.vsyncUpdates = c.vsyncUpdates;
+    app.refreshRate = c.refresh;
+    app.keepDirty = c.dirty;
+    app.presentCostMs = c.presentCost;
+    prepare(app);
+    while (platform::timeGetTime() < 11000) {
+      const std::uint32_t before = platform::timeGetTime();
+      app.Step(nullptr);
+      // A pass that neither slept nor presented still costs a little time.
+      if (platform::timeGetTime() == before) platform::scripted::advance_ns(200000);
+    }
+    EXPECT_NEAR(app.updateCount, 1000, 20) << c.refresh << " Hz, present " << c.presentCost << " ms";
+  }
+}
+
 TEST_F(FrameScheduler, RefreshPacingGivesUpAfterThreeFastSeconds) {
   struct Case {
     std::uint32_t presentCost;
