@@ -118,4 +118,72 @@ TEST_F(AppLifecycle, CommandLineOptionsAreAppliedOrRejected) {
   }
 }
 
+TEST_F(AppLifecycle, ASecondCopySignalsTheFirstAndLeaves) {
+  TestApp first;
+  first.usePump = true;
+  initApp(first);
+  platform::ShowWindow(first.mainWindow, platform::SW_SHOW);
+  platform::scripted::minimize();
+  first.Step(nullptr);
+  ASSERT_TRUE(platform::IsIconic(first.mainWindow));
+
+  TestApp second;
+  second.companyName = first.companyName;
+  second.productName = first.productName;
+  second.registryKey = first.registryKey;
+  Kavo::SetProcessCommandLine("lumaris");
+  try {
+    second.Init();
+    FAIL() << "the second copy must end";
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  first.Step(nullptr);  // pumps the notice
+  EXPECT_FALSE(platform::IsIconic(first.mainWindow)) << "the first copy came forward";
+}
+
+TEST_F(AppLifecycle, DisplayFailuresSwitchModesOrEndTheRunSafely) {
+  // Exclusive full screen refused: back to a window for good.
+  {
+    TestApp app;
+    app.useRealDisplay = true;
+    initApp(app);
+    platform::scripted::fail_display_call(platform::scripted::DisplayCall::SetCooperativeLevel,
+                                          platform::DDERR_NOEXCLUSIVEMODE, 1,
+                                          1 /* the release of the old display comes first */);
+    app.ChangeScreenMode(false);
+    EXPECT_TRUE(app.forcedWindowed);
+    EXPECT_TRUE(app.windowed);
+    EXPECT_TRUE(app.display->mInitialized);
+  }
+  // Before the main loop a display that cannot start ends the program.
+  {
+    TestApp app;
+    platform::scripted::fail_display_call(platform::scripted::DisplayCall::CreateSurface,
+                                          platform::DDERR_OUTOFMEMORY, 1000);
+    platform::scripted::clear_message_boxes();
+    EXPECT_THROW(initApp(app), ProcessExit);
+    const auto boxes = platform::scripted::shown_message_boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text.rfind("Failed to initialize DirectDraw: RESULT_SURFACE_FAIL CreateSurface Windowed Primary: ", 0), 0u)
+        << boxes.back().text;
+    platform::scripted::clear_display_failures();
+  }
+  // Once it runs, the same failure shows the message and shuts down in order.
+  {
+    TestApp app;
+    app.useRealDisplay = true;
+    initApp(app);
+    app.inMainLoop = true;
+    platform::scripted::fail_display_call(platform::scripted::DisplayCall::CreateSurface,
+                                          platform::DDERR_OUTOFMEMORY, 1000);
+    EXPECT_NO_THROW(app.ChangeScreenMode(false));
+    EXPECT_TRUE(app.shutdownDone);
+    platform::scripted::clear_display_failures();
+    std::int32_t inProgress = -1;
+    EXPECT_TRUE(app.ReadRegistryNumber("InProgress", &inProgress));
+    EXPECT_EQ(inProgress, 0) << "the settings were written";
+  }
+}
+
 }  // namespace
