@@ -67,6 +67,7 @@ KavoAppBase::KavoAppBase() {
 
 KavoAppBase::~KavoAppBase() {
   Shutdown();
+  confirmHardwareAcceleration();
   stopThreads();
 
   if (invisibleWindow) {
@@ -98,6 +99,30 @@ std::wstring KavoAppBase::LookUpString(const std::string& id, const std::wstring
 }
 
 void KavoAppBase::StoreString(const std::string& id, const std::wstring& text) { strings[id] = text; }
+
+// The 3D choice changed during the run: keep what the user had chosen before,
+// or ask whether to keep Direct3D that was switched on.
+void KavoAppBase::confirmHardwareAcceleration() {
+  if (!display || !switched3DThisRun) return;
+  bool stored = false;
+  if (ReadRegistryFlag("Is3D", &stored)) {
+    WriteRegistryFlag("Is3D", display->mIs3D);
+    return;
+  }
+  if (!display->mIs3D) return;
+  const std::wstring caption =
+      WidenString(captionPrefix) + L" " +
+      LookUpString("HARDWARE_ACCEL_CONFIRMATION", L"Hardware Acceleration Confirmation");
+  const int answer = platform::MessageBoxW(
+      nullptr,
+      LookUpString("HARDWARE_ACCEL_SWITCHED_ON",
+                   L"Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
+                   L"performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
+                   L"switched on?"),
+      caption, platform::MB_YESNO | platform::MB_ICONQUESTION);
+  display->mIs3D = answer == platform::IDYES;
+  if (display->mIs3D) WriteRegistryFlag("Is3D", true);
+}
 
 // --- images -------------------------------------------------------------------
 

@@ -301,6 +301,7 @@ protected:
 private:
   void runFractionSteps(double step, bool countCatchUp);
   void stopThreads();
+  void confirmHardwareAcceleration();
   void dispatchMouse(const QueuedMessage& msg);
   // Ends the run after a display failure: at once before the main loop, through
   // the normal shutdown once it runs, so that nothing is lost.

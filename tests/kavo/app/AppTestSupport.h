@@ -68,7 +68,7 @@ inline void initApp(TestApp& app, const std::string& commandLine = "lumaris") {
   app.companyName = "KavoTests";
   app.productName = "AppTest" + std::to_string(::getpid()) + "_" +
                     std::to_string(++serial);
-  app.registryKey = app.companyName + "\\" + app.productName;
+  if (app.registryKey.empty()) app.registryKey = app.companyName + "\\" + app.productName;
   Kavo::SetProcessCommandLine(commandLine);
   app.Init();
 }

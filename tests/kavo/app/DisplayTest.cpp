@@ -128,4 +128,30 @@ TEST_F(Display, RedrawBeforeInitShowsNothing) {
   EXPECT_FALSE(fresh.Redraw());
 }
 
+TEST(DisplayChoice, AStored3DChoiceThatCannotStartIsTurnedOffForTheNextRun) {
+  platform::scripted::activate(1000);
+  std::string registryKey;
+  {
+    TestApp app;
+    app.useRealDisplay = true;
+    app.companyName = "KavoTests";
+    app.registryKey = "KavoTests\\Is3DCheck";
+    app.WriteRegistryFlag("Is3D", true);
+    app.autoTest3D = true;
+    initApp(app);
+    registryKey = app.registryKey;
+    EXPECT_FALSE(app.autoTest3D) << "a stored choice replaces the automatic one";
+    EXPECT_TRUE(app.run3DTest);
+    EXPECT_FALSE(app.Uses3D()) << "Direct3D failed to start and was switched off";
+    EXPECT_TRUE(app.switched3DThisRun);
+    EXPECT_TRUE(app.display->mInitialized);
+  }
+  TestApp next;
+  next.registryKey = registryKey;
+  bool is3D = true;
+  EXPECT_TRUE(next.ReadRegistryFlag("Is3D", &is3D));
+  EXPECT_FALSE(is3D);
+  platform::scripted::deactivate();
+}
+
 }  // namespace
