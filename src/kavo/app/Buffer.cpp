@@ -5,7 +5,8 @@ namespace Kavo {
 void Buffer::WriteBits(std::uint32_t value, int count) {
     for (int i = 0; i < count; ++i) {
         if (mWritePos % 8 == 0) mBytes.push_back(0);
-        if ((value >> i) & 1u) mBytes[mWritePos / 8] |= static_cast<std::uint8_t>(1u << (mWritePos % 8));
+        // Bits past the 32 of the value are zero.
+        if (i < 32 && ((value >> i) & 1u)) mBytes[mWritePos / 8] |= static_cast<std::uint8_t>(1u << (mWritePos % 8));
         ++mWritePos;
     }
     RaiseBitLength();
@@ -57,6 +58,7 @@ std::uint8_t Buffer::ReadUInt8() {
 }
 
 std::int32_t Buffer::ReadBits(int count, bool signExtend) {
+    if (count > 32) count = 32;
     std::uint32_t result = 0;
     int taken = 0;
     bool lastBit = false;

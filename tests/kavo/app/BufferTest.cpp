@@ -107,6 +107,15 @@ TEST(Buffer, ReadingPastTheEnd) {
     EXPECT_EQ(buffer.ReadText(), "");
 }
 
+TEST(Buffer, CountsBeyondThirtyTwoBits) {
+    Kavo::Buffer buffer;
+    buffer.WriteBits(0xFFFFFFFFu, 40);
+    EXPECT_EQ(buffer.BitLength(), 40);
+    EXPECT_EQ(buffer.DataPointer()[4], 0);
+    EXPECT_EQ(buffer.ReadBits(40, false), -1);
+    EXPECT_EQ(buffer.ReadPosition(), 32);
+}
+
 TEST(Buffer, AssignEmptyAndRewind) {
     Kavo::Buffer buffer;
     EXPECT_EQ(buffer.DataPointer(), nullptr);
