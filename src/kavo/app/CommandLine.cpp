@@ -114,7 +114,10 @@ int ScanNumberedDemos(const std::string& folder, const std::string& baseName, in
   namespace fs = std::filesystem;
   std::map<int, fs::path> numbers;  // lowest name kept per number
   std::error_code ec;
-  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  std::string local = folder;  // folders may be written with '\\' separators
+  for (char& c : local)
+    if (c == '\\') c = '/';
+  const fs::path dir = local.empty() ? fs::path(".") : fs::path(local);
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string name = it->path().filename().string();

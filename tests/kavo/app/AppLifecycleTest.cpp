@@ -1,6 +1,10 @@
 // The application object on the scripted platform: start-up, the window and
 // its display, presenting, screen-mode switching and an orderly end.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "kavo/app/CommonUtils.h"
 
 #include "AppTestSupport.h"
 #include "kavo/graphics/DDInterface.h"
@@ -184,6 +188,34 @@ TEST_F(AppLifecycle, DisplayFailuresSwitchModesOrEndTheRunSafely) {
     EXPECT_TRUE(app.ReadRegistryNumber("InProgress", &inProgress));
     EXPECT_EQ(inProgress, 0) << "the settings were written";
   }
+}
+
+TEST_F(AppLifecycle, NumberedRecordingsLiveInTheDataFolder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kavo_recnum_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* n : {"kavoapp3.dmo", "kavoapp4.dmo", "kavoapp9.dmo"}) std::ofstream(dir / n) << "x";
+  const std::string before = Kavo::GetAppDataFolder();
+  Kavo::SetAppDataFolder(dir.string());  // stored with a '\\' at its end
+  const std::string folder = Kavo::GetAppDataFolder();
+
+  TestApp app;
+  app.HandleCommandLineOption("-recnum", "3");
+  EXPECT_TRUE(app.recordingDemo);
+  EXPECT_EQ(app.demoFileName, folder + "kavoapp10.dmo");
+  EXPECT_FALSE(fs::exists(dir / "kavoapp3.dmo")) << "three kept at most: the oldest goes";
+  app.HandleCommandLineOption("-recnum", "0");  // keeps five: nothing more goes
+  EXPECT_TRUE(fs::exists(dir / "kavoapp4.dmo"));
+  app.HandleCommandLineOption("-playnum", "2");
+  EXPECT_TRUE(app.playingDemo);
+  EXPECT_FALSE(app.recordingDemo);
+  EXPECT_EQ(app.demoFileName, folder + "kavoapp8.dmo") << "the second newest, present or not";
+  app.HandleCommandLineOption("-demofile", "mine.dmo");
+  EXPECT_EQ(app.demoFileName, folder + "mine.dmo");
+
+  Kavo::SetAppDataFolder(before);
+  fs::remove_all(dir);
 }
 
 }  // namespace
