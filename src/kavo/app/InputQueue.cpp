@@ -2,10 +2,12 @@
 #include "kavo/app/InputQueue.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "kavo/widgets/WidgetManagerStandIn.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
+#include "platform/DebugOutput.h"
 #include "platform/Messages.h"
 #include "platform/SystemInfo.h"
 #include "platform/VirtualKeys.h"
@@ -69,6 +71,13 @@ std::intptr_t KavoAppBase::HandleWindowMessage(WindowHandle window, std::uint32_
   };
 
   switch (message) {
+    case WM_DESTROY: {
+      char text[64];
+      std::snprintf(text, sizeof text, "DESTROYED HWND: %d\r\n",
+                    static_cast<int>(reinterpret_cast<std::uintptr_t>(window) & 0x7FFFFFFF));
+      debug_output(text);
+      return defaultProcessing();
+    }
     case WM_ENABLE:
       windowDisabled = wParam == 0;
       return defaultProcessing();
