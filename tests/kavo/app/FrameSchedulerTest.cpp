@@ -35,7 +35,7 @@ TEST_F(FrameScheduler, TwentyFiveMillisecondsGiveTwoUpdatesAndKeepTheRest) {
   EXPECT_NEAR(app.updateAccumulator, 5.0, 0.5);
   EXPECT_EQ(app.sleepCount, 0);
   // The next passes sleep out the rest of the period before the third update.
-  while (app.updateCount < 3) app.Step(nullptr);
+  for (int i = 0; i < 1000 && app.updateCount < 3; ++i) app.Step(nullptr);
   EXPECT_EQ(app.sleepCount, 1);
   EXPECT_EQ(platform::timeGetTime(), 1030u);
 }
@@ -46,7 +46,7 @@ TEST_F(FrameScheduler, AStallIsOwedAsTwoHundredMillisecondsInRunsOfNine) {
   prepare(app);
   platform::scripted::advance_ms(300);
   EXPECT_EQ(updatesUntilPresent(app), 9) << "catch-up stops for a frame after nine updates";
-  while (app.sleepCount == 0) app.Step(nullptr);
+  for (int i = 0; i < 10000 && app.sleepCount == 0; ++i) app.Step(nullptr);
   EXPECT_EQ(app.updateCount, 20) << "only 200 ms of the 300 are owed";
   EXPECT_EQ(app.presents, 3);
 }
@@ -57,7 +57,7 @@ TEST_F(FrameScheduler, SlowMotionStretchesThePeriodAndShortensCatchUp) {
   prepare(app);
   platform::scripted::advance_ms(200);
   EXPECT_EQ(updatesUntilPresent(app), 2);
-  while (app.sleepCount == 0) app.Step(nullptr);
+  for (int i = 0; i < 10000 && app.sleepCount == 0; ++i) app.Step(nullptr);
   EXPECT_EQ(app.updateCount, 5) << "200 ms at a 40 ms period";
 }
 
@@ -69,7 +69,7 @@ TEST_F(FrameScheduler, FullScreenRefreshPacingRunsAFractionOfUpdatesPerFrame) {
   app.keepDirty = true;
   app.presentCostMs = 16;  // the flip waits for the display
   prepare(app);
-  while (platform::timeGetTime() < 3000) app.Step(nullptr);
+  for (int i = 0; i < 100000 && platform::timeGetTime() < 3000; ++i) app.Step(nullptr);
   EXPECT_FALSE(app.vsyncDisabled);
   ASSERT_GT(app.presents, 100);
   const double perFrame = static_cast<double>(app.updateCount) / app.presents;
@@ -93,7 +93,7 @@ TEST_F(FrameScheduler, AWindowKeepsOneHundredUpdatesASecondWhateverItDraws) {
     app.keepDirty = c.dirty;
     app.presentCostMs = c.presentCost;
     prepare(app);
-    while (platform::timeGetTime() < 11000) {
+    for (int pass = 0; pass < 1000000 && platform::timeGetTime() < 11000; ++pass) {
       const std::uint32_t before = platform::timeGetTime();
       app.Step(nullptr);
       // A pass that neither slept nor presented still costs a little time.
