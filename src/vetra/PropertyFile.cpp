@@ -71,10 +71,10 @@ void PropertyManager::load_object_stream(const char* file_name) {
         std::uint32_t reserved = 0;
         std::uint32_t raw_count = 0;
         in >> reserved >> raw_count;
+        // Counted as signed: a negative count reads no sets.
         const std::int32_t set_count = static_cast<std::int32_t>(raw_count);
-        if (set_count < 0) throw io::Failure("bad set count");
         // A set takes at least its name's length and its property count.
-        if (!in.check_available(static_cast<std::uint64_t>(set_count), 8, "property sets"))
+        if (set_count > 0 && !in.check_available(static_cast<std::uint64_t>(set_count), 8, "property sets"))
             throw io::Failure("bad set count");
         for (std::int32_t i = 0; i < set_count; ++i) {
             std::string name;

@@ -126,6 +126,18 @@ TEST_F(PropertyFileTest, HostileCountsFailWithoutHugeAllocations) {
     EXPECT_TRUE(Exists(file + ".bad"));
 }
 
+TEST_F(PropertyFileTest, NegativeSetCountReadsNoSets) {
+    PropertyManager empty;
+    empty.save(file.c_str());
+    std::vector<unsigned char> bytes = ReadAll(file);
+    bytes[25] = bytes[26] = bytes[27] = bytes[28] = 0xFF;
+    WriteAll(file, bytes);
+    PropertyManager manager;
+    manager.open(file.c_str());
+    EXPECT_TRUE(manager.sets().empty());
+    EXPECT_EQ(ReadAll(file), bytes);
+}
+
 TEST_F(PropertyFileTest, MissingFileThrowsToTheCallerOfLoad) {
     PropertyManager manager;
     EXPECT_THROW(manager.load((root + "/none.dat").c_str()), vetra::io::Failure);
