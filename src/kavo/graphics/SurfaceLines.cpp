@@ -1,0 +1,275 @@
+// Lines written straight into a DDImage's locked surface: a Bresenham walk
+// with a sub-pixel start (normal and additive), and an anti-aliased walk with
+// 8-bit coverage weights in a 16.16 accumulator.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "kavo/graphics/DDImage.h"
+
+namespace Kavo {
+
+namespace {
+
+int Trunc(double v) {
+    // Keeps the conversion defined for values far outside the int range.
+    if (!(v > -2147483648.0)) return -2147483647 - 1;
+    if (!(v < 2147483647.0)) return 2147483647;
+    return static_cast<int>(v);
+}
+
+// Pixel access of the locked surface; positions outside it are ignored.
+class SurfacePixels {
+public:
+    SurfacePixels(const platform::SurfaceDesc& desc)
+        : mBase(static_cast<std::uint8_t*>(desc.surface)),
+          mPitch(desc.pitch),
+          mWidth(static_cast<int>(desc.width)),
+          mHeight(static_cast<int>(desc.height)),
+          mWide(desc.pixelFormat.rgbBitCount == 32) {}
+
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
+    std::uint32_t Get(int x, int y) const {
+        const std::uint8_t* row = mBase + static_cast<std::ptrdiff_t>(y) * mPitch;
+        return mWide ? reinterpret_cast<const std::uint32_t*>(row)[x] : reinterpret_cast<const std::uint16_t*>(row)[x];
+    }
+    void Set(int x, int y, std::uint32_t v) {
+        std::uint8_t* row = mBase + static_cast<std::ptrdiff_t>(y) * mPitch;
+        if (mWide)
+            reinterpret_cast<std::uint32_t*>(row)[x] = v;
+        else
+            reinterpret_cast<std::uint16_t*>(row)[x] = static_cast<std::uint16_t>(v);
+    }
+    bool Wide() const { return mWide; }
+
+private:
+    std::uint8_t* mBase;
+    std::int32_t mPitch;
+    int mWidth;
+    int mHeight;
+    bool mWide;
+};
+
+}  // namespace
+
+void DDImage::SurfaceLine(double x1, double y1, double x2, double y2, const Color& color) {
+    BresenhamLine(x1, y1, x2, y2, color, false);
+}
+
+void DDImage::SurfaceLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
+    BresenhamLine(x1, y1, x2, y2, color, true);
+}
+
+void DDImage::BresenhamLine(double x1, double y1, double x2, double y2, const Color& color, bool additive) {
+    if (mVideoOnly || EnsureSurface() == nullptr || !AcquireSurfaceBits()) return;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+        ReleaseSurfaceBits();
+        return;
+    }
+    Channel ch[3];
+    LockedChannels(ch);
+    SurfacePixels px(mLockedDesc);
+    const std::uint32_t c[3] = {static_cast<std::uint32_t>(color.red) & 0xFF,
+                                static_cast<std::uint32_t>(color.green) & 0xFF,
+                                static_cast<std::uint32_t>(color.blue) & 0xFF};
+    const std::uint32_t a = static_cast<std::uint32_t>(color.alpha) & 0xFF;
+
+    std::uint32_t k = 0;
+    std::uint32_t add[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t m = ch[i].mask;
+        if (additive)
+            add[i] = ((c[i] * a) / 255) >> (8 - std::min<std::uint32_t>(ch[i].bits, 8));
+        else if (a == 255)
+            k |= ((c[i] * m + (m >> 1)) >> 8) & m;
+        else
+            k += ((((c[i] * a + 128) >> 8) * m + (m >> 1)) >> 8) & m;
+    }
+    auto plot = [&](int x, int y) {
+        if (!px.Inside(x, y)) return;
+        if (additive) {
+            const std::uint32_t p = px.Get(x, y);
+            std::uint32_t out = 0;
+            for (int i = 0; i < 3; ++i)
+                out |= ch[i].Saturate(add[i] + ((p & ch[i].mask) >> ch[i].shift)) << ch[i].shift;
+            px.Set(x, y, out);
+        } else if (a == 255) {
+            px.Set(x, y, k);
+        } else {
+            const std::uint32_t p = px.Get(x, y);
+            std::uint32_t out = k;
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t m = ch[i].mask;
+                out += (((p & m) * (256 - a) + (m >> 1)) >> 8) & m;
+            }
+            px.Set(x, y, out);
+        }
+    };
+
+    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
+    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    double dx = x2 - x1, dy = y2 - y1;
+    // The 32-bit additive line starts its error without the sub-pixel term.
+    const bool subpixel = !(additive && px.Wide());
+    auto outside = [&](int x, int y) { return x < minX || y < minY || x > maxX || y > maxY; };
+
+    if (std::fabs(dx) > std::fabs(dy)) {
+        if (dx < 0) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dx = -dx;
+            dy = -dy;
+        }
+        int step = 1;
+        if (dy < 0) {
+            dy = -dy;
+            step = -1;
+        }
+        int row = Trunc(y1);
+        plot(Trunc(x1), row);
+        const int e2 = Trunc(2 * dy), n2 = Trunc(2 * (dy - dx));
+        int e = subpixel ? Trunc(e2 * (y1 - Trunc(y1)) + Trunc(2 * dy - dx)) : Trunc(2 * dy - dx);
+        for (int x = Trunc(x1) + 1; x <= x2; ++x) {
+            if (e > 0) {
+                e += n2;
+                row += step;
+                if (outside(x, row)) break;
+            } else {
+                e += e2;
+            }
+            plot(x, row);
+        }
+    } else {
+        if (dy < 0) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dx = -dx;
+            dy = -dy;
+        }
+        int step = 1;
+        if (dx < 0) {
+            dx = -dx;
+            step = -1;
+        }
+        int column = Trunc(x1);
+        plot(column, Trunc(y1));
+        const int e2 = Trunc(2 * dx), n2 = Trunc(2 * (dx - dy));
+        int e = subpixel ? Trunc(e2 * (x1 - Trunc(x1)) + Trunc(2 * dx - dy)) : Trunc(2 * dx - dy);
+        for (int y = Trunc(y1) + 1; y <= y2; ++y) {
+            if (e > 0) {
+                e += n2;
+                column += step;
+                if (outside(column, y)) break;
+            } else {
+                e += e2;
+            }
+            plot(column, y);
+        }
+    }
+    ReleaseSurfaceBits();
+}
+
+void DDImage::SurfaceLineSmooth(double x1, double y1, double x2, double y2, const Color& color) {
+    if (mVideoOnly || EnsureSurface() == nullptr || !AcquireSurfaceBits()) return;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+        ReleaseSurfaceBits();
+        return;
+    }
+    Channel ch[3];
+    LockedChannels(ch);
+    SurfacePixels px(mLockedDesc);
+    const std::uint32_t c[3] = {static_cast<std::uint32_t>(color.red) & 0xFF,
+                                static_cast<std::uint32_t>(color.green) & 0xFF,
+                                static_cast<std::uint32_t>(color.blue) & 0xFF};
+    const std::uint32_t a = static_cast<std::uint32_t>(color.alpha) & 0xFF;
+    std::uint32_t packed = 0;
+    for (int i = 0; i < 3; ++i) packed |= ((c[i] * ch[i].mask) >> 8) & ch[i].mask;
+
+    const std::uint32_t greenMask = ch[1].mask;
+    const bool wide = px.Wide();
+    auto mix = [&](std::uint32_t p, std::uint32_t w) -> std::uint32_t {
+        if (wide) {
+            return ((((packed & 0xFF00FFu) * w + (p & 0xFF00FFu) * (256 - w)) >> 8) & 0xFF00FFu) |
+                   ((((packed & 0xFF00u) * w + (p & 0xFF00u) * (256 - w)) >> 8) & 0xFF00u);
+        }
+        if (greenMask == 0x3E0u || greenMask == 0x7E0u) {
+            const std::uint32_t spreadMask = greenMask == 0x3E0u ? 0x03E07C1Fu : 0x07E0F81Fu;
+            auto spread = [spreadMask](std::uint32_t q) { return (q | (q << 16)) & spreadMask; };
+            const std::uint32_t ws = w >> 3, wd = (256 - w) >> 3;
+            const std::uint32_t xs = ((spread(packed) * ws) >> 5) & spreadMask;
+            const std::uint32_t ys = ((spread(p) * wd) >> 5) & spreadMask;
+            return (((xs | (xs >> 16)) + (ys | (ys >> 16))) & 0xFFFFu);
+        }
+        std::uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t m = ch[i].mask;
+            out |= (((packed & m) * w + (p & m) * (256 - w)) >> 8) & m;
+        }
+        return out;
+    };
+    auto blend = [&](int x, int y, std::uint32_t w) {
+        if (!px.Inside(x, y)) return;
+        if (a < 255) w = (w * (a + 1)) >> 8;
+        px.Set(x, y, mix(px.Get(x, y), w));
+    };
+
+    int X1 = Trunc(x1), Y1 = Trunc(y1), X2 = Trunc(x2), Y2 = Trunc(y2);
+    if (Y1 > Y2) {
+        std::swap(X1, X2);
+        std::swap(Y1, Y2);
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    int dxi = X2 - X1;
+    const int dyi = Y2 - Y1;
+    double dx = x2 - x1;
+    const double dy = y2 - y1;
+    int step = 1;
+    if (dxi < 0) {
+        dxi = -dxi;
+        dx = -dx;
+        step = -1;
+    }
+    std::uint32_t acc = static_cast<std::uint32_t>(Trunc(std::fabs(x1 - X1) * std::fabs(y1 - Y1) * 65536.0));
+    auto weight = [&]() { return (acc >> 8) & 0xFFu; };
+
+    if (dxi == 0 && dyi == 0) {
+        // Both ends in one pixel: that pixel is all there is to draw.
+        blend(X1, Y1, 255 - weight());
+        ReleaseSurfaceBits();
+        return;
+    }
+    blend(X1, Y1, 255 - weight());
+    int x = X1, y = Y1;
+    const int height = static_cast<int>(mLockedDesc.height);
+    const int width = static_cast<int>(mLockedDesc.width);
+    if (dxi >= dyi) {
+        const std::uint32_t slope = static_cast<std::uint32_t>(Trunc(dy / dx * 65536.0));
+        for (int i = 0; i < dxi - 1; ++i) {
+            acc += slope;
+            if (acc >= 65536u) {
+                acc &= 0xFFFFu;
+                ++y;
+            }
+            x += step;
+            blend(x, y, 255 - weight());
+            if (y < height - 1) blend(x, y + 1, weight());
+        }
+    } else {
+        const std::uint32_t slope = static_cast<std::uint32_t>(Trunc(dx / dy * 65536.0));
+        for (int i = 0; i < dyi - 1; ++i) {
+            acc += slope;
+            ++y;
+            if (acc >= 65536u) {
+                acc &= 0xFFFFu;
+                x += step;
+            }
+            blend(x, y, 255 - weight());
+            if (x + step >= 0 && x + step < width) blend(x + step, y, weight());
+        }
+    }
+    blend(X2, Y2, 255 - weight());
+    ReleaseSurfaceBits();
+}
+
+}  // namespace Kavo
