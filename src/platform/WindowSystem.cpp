@@ -354,7 +354,12 @@ void forget_window_locked(Window* w) {
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
                                 [w](const Timer& t) { return t.window == w; }),
                  s.timers.end());
-  if (s.active == w) s.active = nullptr;
+  if (s.active == w) {
+    // The application's active window is gone: it is no longer active until
+    // another of its windows is activated.
+    s.active = nullptr;
+    set_app_active_locked(false);
+  }
   if (s.focus == w) s.focus = nullptr;
   if (s.capture == w) {
     s.capture = nullptr;
@@ -464,6 +469,7 @@ bool ShowWindow(Window* window, int command) {
       if (state().active == w) {
         state().active = nullptr;
         state().focus = nullptr;
+        set_app_active_locked(false);
       }
       break;
     case SW_MINIMIZE:
@@ -474,6 +480,7 @@ bool ShowWindow(Window* window, int command) {
         b.show_window(*w, true, false);
         b.minimize_window(*w);
       }
+      if (state().active == w) set_app_active_locked(false);
       break;
     case SW_RESTORE:
       w->visible = true;

@@ -206,6 +206,32 @@ TEST_F(ScriptedWindow, FocusChangesGiveActivateApp) {
   EXPECT_EQ(got[1].wParam, 1u);
 }
 
+TEST_F(ScriptedWindow, ReplacingTheActiveWindowDeactivatesThenActivatesTheNewOne) {
+  WindowClass wc;
+  wc.name = "InvisWindow";
+  wc.proc = &platform_test::RecordingProc;
+  RegisterClass(wc);
+  Window* invisible = CreateWindowEx(0, "InvisWindow", L"", 0, 0, 0, 0, 0, nullptr);
+  ASSERT_NE(invisible, nullptr);
+  EXPECT_EQ(GetActiveWindow(), window);
+  DestroyWindow(window);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  Window* next = CreateWindowEx(0, "MainWindow", L"Test", WS_POPUP, 0, 0, 800, 600, nullptr);
+  EXPECT_EQ(GetActiveWindow(), nullptr);  // not before it is shown
+  ShowWindow(next, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), next);
+  const auto got = Only(Drain(), {WM_ACTIVATEAPP});
+  ASSERT_EQ(got.size(), 3u);  // 0 to the invisible window, then 1 to both
+  EXPECT_EQ(got[0].wParam, 0u);
+  EXPECT_EQ(got[1].wParam, 1u);
+  EXPECT_EQ(got[2].wParam, 1u);
+  ShowWindow(next, SW_MINIMIZE);
+  const auto minimised = Only(Drain(), {WM_ACTIVATEAPP, WM_SIZE});
+  ASSERT_EQ(minimised.size(), 3u);
+  EXPECT_EQ(minimised[0].message, WM_ACTIVATEAPP);
+  EXPECT_EQ(minimised[0].wParam, 0u);
+}
+
 TEST_F(ScriptedWindow, MinimiseRestoreMoveAndCloseRequests) {
   ShowWindow(window, SW_MINIMIZE);
   auto got = Only(Drain(), {WM_SIZE});
