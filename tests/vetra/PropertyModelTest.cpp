@@ -338,6 +338,8 @@ TEST(Updaters, MemberSettersSimpleUpdatersAndTexts) {
     Widget widget;
     make_property_updater(&Widget::set_width, &widget)->update("42px");
     EXPECT_EQ(widget.width, 42);
+    make_property_updater<int>(boost::bind(&Widget::set_width, &widget, boost::placeholders::_1))->update("-7");
+    EXPECT_EQ(widget.width, -7);
 
     float f = 0;
     make_value_updater(&f)->update("2.5");
