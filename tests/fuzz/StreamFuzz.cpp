@@ -165,6 +165,26 @@ struct Document {
 
 #ifndef STREAM_FUZZ_SEEDS
 
+std::string written(const Document& doc) {
+    std::stringbuf buf(std::ios_base::out | std::ios_base::binary);
+    OStream out(&buf);
+    out.write_header();
+    write_document(out, doc);
+    return out.state() == 0 ? buf.str() : std::string("write failed");
+}
+
+bool read_back(const std::string& data, Document& doc) {
+    std::stringbuf buf(data, std::ios_base::in | std::ios_base::binary);
+    try {
+        IStream in(&buf);
+        in.read_header();
+        read_document(in, doc);
+        return in.state() == 0;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
 // Every channel shut, as the game starts (the settings file may open them).
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vetra::set_global_log_level(7, -2147483647);
@@ -182,18 +202,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BasicFileBuf buf;
         buf.set_file(&file);
         Document doc;
+        bool read_cleanly = false;
         try {
             IStream in(&buf);
             in.exceptions(mask);
             in.read_header();
             read_document(in, doc);
-            if (in.usable()) read_document(in, doc);
+            read_cleanly = in.state() == 0;
         } catch (const Failure&) {
         }
-        // Whatever was read is usable after the stream has gone.
-        if (doc.root) {
-            volatile std::size_t touched = doc.root->text.size() + doc.root->names.size();
-            (void)touched;
+        // Whatever was read is usable after the stream has gone, and a clean
+        // read writes back to a file that reads and writes back the same.
+        if (read_cleanly) {
+            const std::string once = written(doc);
+            Document again;
+            if (!read_back(once, again)) __builtin_trap();
+            if (written(again) != once) __builtin_trap();
         }
     }
     break_cycles();
