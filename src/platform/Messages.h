@@ -32,6 +32,9 @@
 //    WM_MOUSELEAVE when the pointer leaves the client area; WM_MOUSEHOVER once
 //    when the pointer rests 400 ms inside it.
 //  - WM_TIMER from SetTimer (Timers.h): wParam the timer id.
+//  - WM_SETCURSOR before each mouse move and press over a window that has not
+//    captured the mouse: wParam the window, lParam HTCLIENT in the low word
+//    and the mouse message in the high word.
 //
 // Everything here is main-thread only, except PostMessage, which any thread
 // may call.
@@ -118,6 +121,9 @@ constexpr std::uint32_t SC_MONITORPOWER = 0xF170;
 constexpr std::uint32_t WA_INACTIVE = 0;
 constexpr std::uint32_t WA_ACTIVE = 1;
 constexpr std::uint32_t WA_CLICKACTIVE = 2;
+
+// Hit-test code of WM_SETCURSOR: the client area.
+constexpr std::uint32_t HTCLIENT = 1;
 
 // Mouse-message wParam flags.
 constexpr std::uint32_t MK_LBUTTON = 0x0001;

@@ -157,6 +157,8 @@ void translate_mouse_button(const detail::RawEvent& e, Window* w) {
   set_key_locked(kVk[b], e.down);
   s.pointer_client = Point{e.x, e.y};
   std::uint32_t msg = e.down ? kDown[b] : kUp[b];
+  if (e.down && !s.capture)
+    post_locked(w, WM_SETCURSOR, reinterpret_cast<WParam>(w), MAKELPARAM(HTCLIENT, static_cast<int>(msg)));
   if (e.down) {
     const std::uint32_t t = timeGetTime();
     const ClickMemory& c = s.click;
@@ -226,6 +228,8 @@ void translate(const detail::RawEvent& e) {
       if (!w) return;
       s.pointer_client = Point{e.x, e.y};
       s.pointer_window = w;
+      if (!s.capture)
+        post_locked(w, WM_SETCURSOR, reinterpret_cast<WParam>(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
       // Each move restarts the hover wait.
       s.hover_window = w;
       s.last_move_ns = now_ns();

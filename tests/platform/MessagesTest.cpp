@@ -41,6 +41,19 @@ TEST_F(ScriptedWindow, LeftClickPacksClientPositionIntoLParam) {
   EXPECT_EQ(got[1].wParam & MK_LBUTTON, 0u);
 }
 
+TEST_F(ScriptedWindow, PointerOverTheWindowAsksForTheCursorFirst) {
+  ps::mouse_move(3, 4);
+  const auto got = Only(Drain(), {WM_SETCURSOR, WM_MOUSEMOVE});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, WM_SETCURSOR);
+  EXPECT_EQ(got[0].wParam, reinterpret_cast<WParam>(window));
+  EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(got[0].lParam)), HTCLIENT);
+  EXPECT_EQ(HIWORD(static_cast<std::uintptr_t>(got[0].lParam)), WM_MOUSEMOVE);
+  SetCapture(window);
+  ps::mouse_move(5, 6);
+  EXPECT_TRUE(Only(Drain(), {WM_SETCURSOR}).empty());
+}
+
 TEST_F(ScriptedWindow, NegativeCoordinatesSurviveThePacking) {
   SetCapture(window);
   ps::mouse_move(-5, -300);
