@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "StreamTestSupport.h"
+#include "vetra/LogStream.h"
 #include "vetra/Registry.h"
 
 using namespace streamtest;
@@ -271,4 +272,36 @@ TEST(StreamObject, EmptyFactoryNameCannotBeWritten) {
     } catch (const vetra::Exception& e) {
         EXPECT_STREQ(e.what(), "Invalid attempt to store empty factory name.");
     }
+}
+
+TEST(StreamObject, DiagnosticsReachTheLogChannels) {
+    std::string text;
+    vetra::main_log().buffer().set_capture(&text);
+    {
+        std::string file = example_file("x");
+        file.replace(89, 30, "class vetra::lumaris::CutBonuX");
+        MemIn m(file, true);
+        m.in.exceptions(vetra::io::badbit | vetra::io::failbit);
+        delete m.in.read_object();
+        m.in.read_object();
+        m.in.read_object();
+    }
+    {
+        MemOut o;
+        Misreader object;
+        o.out.write_object(&object);
+        Misreader::take = 1;
+        MemIn m(o.str());
+        m.in.exceptions(0);
+        delete m.in.read_object();
+        Misreader::take = 2;
+    }
+    vetra::main_log().buffer().set_capture(nullptr);
+    EXPECT_NE(text.find("[vetra.io] warning: `class vetra::lumaris::CutBonuX' factory not found.\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[vetra.io] warning: Object skipped.\n"), std::string::npos);
+    EXPECT_NE(text.find(std::string("Object: ") + misreader_name + " - loaded less than must\n"),
+              std::string::npos);
+    // The trace reaches no file.
+    EXPECT_EQ(text.find("<object"), std::string::npos);
 }
