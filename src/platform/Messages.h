@@ -27,7 +27,9 @@
 //    SIZE_MINIMIZED / SIZE_MAXIMIZED (the user maximised the window) /
 //    SIZE_RESTORED with lParam the client width | height << 16 (the client size
 //    stays the program's: the picture is scaled to the window);
-//    WM_MOVE lParam the client origin; WM_CLOSE on a close request;
+//    WM_MOVE lParam the client origin; WM_CLOSE on a close request (the
+//    window's close button, or SIGINT/SIGTERM to the program, which go to its
+//    active window, else its first shown window);
 //    WM_DISPLAYCHANGE wParam bits per pixel, lParam width | height << 16;
 //    WM_MOUSELEAVE when the pointer leaves the client area; WM_MOUSEHOVER once
 //    when the pointer rests 400 ms inside it.

@@ -30,6 +30,7 @@ struct SdlWindow {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int tex_w = 0, tex_h = 0;
+  int out_w = 0, out_h = 0;
 };
 
 bool g_video = false;
@@ -41,6 +42,9 @@ bool ensure_video() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Closing a window is its own close request; a quit event then only comes
+  // from the system (SIGINT, SIGTERM).
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   g_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (g_video) SDL_StartTextInput();
   return g_video;
@@ -128,8 +132,24 @@ class SdlBackend : public Backend {
   void set_fullscreen(Window& w, bool fullscreen) override {
     SdlWindow* s = sdl(w);
     if (!s) return;
-    SDL_SetWindowFullscreen(s->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (fullscreen) w.x = 0, w.y = 0;
+    if (fullscreen) {
+      // Cover the display ourselves as well: without a window manager the
+      // full-screen request alone leaves the window as it was.
+      SDL_Rect b{0, 0, 0, 0};
+      const int display = SDL_GetWindowDisplayIndex(s->window);
+      if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &b) == 0 && b.w > 0 && b.h > 0) {
+        SDL_SetWindowBordered(s->window, SDL_FALSE);
+        SDL_SetWindowPosition(s->window, b.x, b.y);
+        SDL_SetWindowSize(s->window, b.w, b.h);
+      }
+      SDL_SetWindowFullscreen(s->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      w.x = 0, w.y = 0;
+    } else {
+      SDL_SetWindowFullscreen(s->window, 0);
+      SDL_SetWindowBordered(s->window, (w.style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
+      SDL_SetWindowSize(s->window, w.width > 0 ? w.width : 1, w.height > 0 ? w.height : 1);
+      SDL_SetWindowPosition(s->window, w.x, w.y);
+    }
   }
 
   void set_mouse_capture(bool capture) override {
@@ -313,10 +333,23 @@ class SdlBackend : public Backend {
   void present(Window& w, const std::uint32_t* xrgb, int width, int height) override {
     SdlWindow* s = sdl(w);
     if (!s || width <= 0 || height <= 0) return;
+    // A renderer is made for the window's current size; when the window
+    // changes size under it (full screen taking effect, the user scaling the
+    // window) it is made again, as not every driver follows the change.
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(s->window, &win_w, &win_h);
+    if (s->renderer && (win_w != s->out_w || win_h != s->out_h)) {
+      if (s->texture) SDL_DestroyTexture(s->texture);
+      SDL_DestroyRenderer(s->renderer);
+      s->texture = nullptr;
+      s->renderer = nullptr;
+    }
     if (!s->renderer) {
       s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_ACCELERATED);
       if (!s->renderer) s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_SOFTWARE);
       if (!s->renderer) return;
+      s->out_w = win_w;
+      s->out_h = win_h;
     }
     if (!s->texture || s->tex_w != width || s->tex_h != height) {
       if (s->texture) SDL_DestroyTexture(s->texture);
@@ -439,6 +472,10 @@ class SdlBackend : public Backend {
           case SDL_WINDOWEVENT_EXPOSED: e.kind = K::Exposed; break;
           default: return;
         }
+        break;
+      case SDL_QUIT:
+        e.kind = K::Close;  // to the program's main window, like a close request
+        e.native_id = 0;
         break;
       case SDL_DISPLAYEVENT:
         e.kind = K::DisplayChanged;

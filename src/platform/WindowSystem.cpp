@@ -292,6 +292,15 @@ void translate(const detail::RawEvent& e) {
       post_locked(target, WM_MOVE, 0, MAKELPARAM(target->x, target->y));
       return;
     case K::Close:
+      if (!target && e.native_id == 0) {
+        // A close request for the program: its active window, else the first
+        // shown window on screen.
+        for (auto& p : s.windows)
+          if (p->on_screen() && p->visible) {
+            target = p.get();
+            break;
+          }
+      }
       if (target) post_locked(target, WM_CLOSE, 0, 0);
       return;
     case K::MouseLeave: {

@@ -280,6 +280,16 @@ TEST_F(ScriptedWindow, DisplayChangeCarriesDepthAndSize) {
   EXPECT_EQ(got[0].lParam, MAKELPARAM(1280, 720));
 }
 
+TEST_F(ScriptedWindow, AProgramCloseRequestReachesAShownWindowWhenNoneIsActive) {
+  ps::focus(false);
+  ShowWindow(window, SW_HIDE);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  ps::request_close();
+  const auto got = Only(Drain(), {WM_CLOSE});
+  EXPECT_EQ(got.size(), 1u);
+}
+
 TEST_F(ScriptedWindow, HoverAfterRestingAndLeave) {
   ps::mouse_move(50, 60);
   Drain();

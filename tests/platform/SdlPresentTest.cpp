@@ -118,6 +118,8 @@ TEST(SdlPresentation, PrimaryPatternReadsBackAtLogicalSizeAndScaled) {
   ASSERT_TRUE(detail::sdl_resize_output(window, 1600, 1200));
   PumpAll();
   ASSERT_EQ(present(), DD_OK);
+  r = detail::sdl_renderer_of(window);  // made again for the new size
+  ASSERT_NE(r, nullptr);
   ExpectPattern(r, 2);
 
   draw->Release();
