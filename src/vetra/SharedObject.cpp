@@ -4,7 +4,27 @@ namespace vetra::io {
 
 namespace stream {
 
+namespace {
+// Count pair of handles read from a stream: it holds a share of the object's
+// owner while any handle uses it.
+class OwnerRefs : public PtrRefs {
+public:
+    OwnerRefs(boost::shared_ptr<Object> owner, const void* typed)
+        : owner_(std::move(owner)), typed_(typed) {}
+    void dispose() override { owner_.reset(); }
+    const void* pointer() const override { return typed_; }
+    void rearm(const boost::shared_ptr<Object>& owner) { owner_ = owner; }
+
+private:
+    boost::shared_ptr<Object> owner_;
+    const void* typed_;
+};
+}  // namespace
+
 BoostRegistry::~BoostRegistry() {
+    // Handles read from the stream keep their pairs; the stream gives up its hold.
+    for (auto& item : handle_pairs_) item.second->release_weak();
+    handle_pairs_.clear();
     // The owners keep sole charge of the objects: handles give back only
     // their weak reference, so no pair disposes an object.
     for (auto& item : entries_) item.second.handle.release_weak_only();
@@ -52,6 +72,19 @@ void BoostRegistry::forget(const Object* object) {
 }
 
 void BoostRegistry::adopt_pair(PtrRefs* pair, const Object* object) { pairs_[pair] = object; }
+
+PtrRefs* BoostRegistry::handle_refs(Object* object, const void* typed) {
+    auto it = handle_pairs_.find(object);
+    if (it == handle_pairs_.end()) {
+        auto* refs = new OwnerRefs(owner_of(object), typed);
+        refs->weak_count = 1;  // the registry's hold
+        handle_pairs_.emplace(object, refs);
+        return refs;
+    }
+    // Every handle went and the share was given back: take it again.
+    if (it->second->use_count < 1) static_cast<OwnerRefs*>(it->second)->rearm(owner_of(object));
+    return it->second;
+}
 
 const Object* BoostRegistry::pair_object(const PtrRefs* pair) const {
     auto it = pairs_.find(pair);

@@ -205,6 +205,9 @@ public:
     void adopt_pair(PtrRefs* pair, const Object* object);
     // The object a pair read earlier was made for (null when unknown).
     const Object* pair_object(const PtrRefs* pair) const;
+    // The pair of the handles read for an object: its disposal lets go of a
+    // share of the object's owner, so handles and shared pointers agree.
+    PtrRefs* handle_refs(Object* object, const void* typed);
 
 private:
     struct Entry {
@@ -214,6 +217,7 @@ private:
     std::map<const Object*, Entry> entries_;
     std::map<const Object*, boost::shared_ptr<Object>> owned_;
     std::map<const PtrRefs*, const Object*> pairs_;
+    std::map<const Object*, PtrRefs*> handle_pairs_;
 };
 
 class KeepAliveSet {
@@ -242,6 +246,11 @@ OStream& operator<<(OStream& out, const RefsHandle<T>& handle) {
     return out;
 }
 
+// A handle read from a stream shares the object with the shared pointers read
+// for it, and keeps it alive after the stream is closed.
+template <class T>
+IStream& operator>>(IStream& in, RefsHandle<T>& handle);
+
 template <class T>
 OStream& operator<<(OStream& out, const boost::shared_ptr<T>& pointer) {
     const Object* object = pointer.get();
@@ -268,6 +277,19 @@ IStream& operator>>(IStream& in, boost::shared_ptr<T>& pointer) {
     void* counts = in.read_shared_value_ex(&factory, &created);
     boost::shared_ptr<Object> owner = finish_shared_read(in, object, counts, created);
     if (owner) pointer = boost::shared_ptr<T>(owner, typed);
+    return in;
+}
+
+template <class T>
+IStream& operator>>(IStream& in, RefsHandle<T>& handle) {
+    boost::shared_ptr<T> pointer;
+    in >> pointer;
+    if (!pointer) {
+        handle.reset();
+        return in;
+    }
+    Object* object = pointer.get();
+    handle.assign(pointer.get(), in.boost_registry().handle_refs(object, pointer.get()));
     return in;
 }
 

@@ -136,14 +136,15 @@ struct Document {
     std::list<boost::shared_ptr<Leaf>> leaves;
     std::vector<bool> flags;
     std::set<std::string> tags;
+    vetra::RefsHandle<Hub> handle;
 };
 
 [[maybe_unused]] void read_document(IStream& in, Document& doc) {
-    in >> doc.root >> doc.watcher >> doc.leaves >> doc.flags >> doc.tags;
+    in >> doc.root >> doc.watcher >> doc.leaves >> doc.flags >> doc.tags >> doc.handle;
 }
 
 [[maybe_unused]] void write_document(OStream& out, const Document& doc) {
-    out << doc.root << doc.watcher << doc.leaves << doc.flags << doc.tags;
+    out << doc.root << doc.watcher << doc.leaves << doc.flags << doc.tags << doc.handle;
 }
 
 // Objects kept alive only by a cycle that a hostile file made: clear their

@@ -234,3 +234,30 @@ TEST(SharedObject, NestingDepthIsBounded) {
     EXPECT_EQ(what_of([&] { r.in >> head; }), "Objects are nested too deeply.");
     EXPECT_FALSE(head);
 }
+
+TEST(SharedObject, HandlesReadShareTheObjectAndOutliveTheStream) {
+    auto node = boost::make_shared<Node>();
+    node->value = 5;
+    MemOut m;
+    m.out << node << node << node;
+    const int before = Node::alive;
+    vetra::RefsHandle<Node> first, second;
+    boost::shared_ptr<Node> strong;
+    {
+        MemIn r(m.str());
+        r.in >> first >> second >> strong;
+        EXPECT_EQ(r.in.state(), 0u);
+    }
+    ASSERT_NE(first.get(), nullptr);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(first.refs(), second.refs());
+    EXPECT_EQ(strong.get(), first.get());
+    EXPECT_EQ(first.get()->value, 5);
+    // The handles alone keep the object once the shared pointer is gone.
+    strong.reset();
+    EXPECT_EQ(Node::alive, before + 1);
+    first.reset();
+    EXPECT_EQ(Node::alive, before + 1);
+    second.reset();
+    EXPECT_EQ(Node::alive, before);
+}
