@@ -317,6 +317,14 @@ class SdlBackend : public Backend {
     SDL_ShowCursor(SDL_ENABLE);
   }
 
+  void forget_cursor(const CursorImage* image) override {
+    auto it = cursors_.find(image);
+    if (it == cursors_.end()) return;
+    if (g_video && SDL_GetCursor() == it->second) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(it->second);
+    cursors_.erase(it);
+  }
+
   int open_url(const std::string& url) override {
     pid_t pid = 0;
     char prog[] = "xdg-open";

@@ -175,6 +175,7 @@ bool DestroyCursor(Cursor cursor) {
     s.current_set = false;
     apply_cursor_locked(s);
   }
+  detail::backend().forget_cursor(&(*it)->image);
   s.custom_cursors.erase(it);
   return true;
 }

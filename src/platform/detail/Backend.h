@@ -116,6 +116,7 @@ class Backend {
   virtual bool set_clipboard(const std::string& utf8) = 0;
   virtual bool get_clipboard(std::string* utf8) = 0;
   virtual void set_cursor(const CursorImage* image) = 0;  // null hides
+  virtual void forget_cursor(const CursorImage*) {}       // the image is going away
   virtual int open_url(const std::string& url) = 0;
 
   // Shows a frame in the window's client area: w x h pixels 0x00RRGGBB.
