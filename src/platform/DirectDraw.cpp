@@ -811,7 +811,14 @@ HResult DirectDrawImpl::CreateSurface(SurfaceDesc* desc, DirectDrawSurface** out
       if (!(desc->flags & DDSD_BACKBUFFERCOUNT) || desc->backBufferCount != 1)
         return DDERR_INVALIDPARAMS;
     }
-    auto* front = new SurfaceImpl(this, screen_width(), screen_height(), screen_format(),
+    std::uint32_t front_w = screen_width(), front_h = screen_height();
+    if (!has_mode_) {
+      // In a window the primary spans every display the window may be on.
+      const detail::DesktopInfo d = detail::backend().desktop();
+      front_w = std::max<std::uint32_t>(front_w, static_cast<std::uint32_t>(std::max(0, std::min(d.span_width, 16384))));
+      front_h = std::max<std::uint32_t>(front_h, static_cast<std::uint32_t>(std::max(0, std::min(d.span_height, 16384))));
+    }
+    auto* front = new SurfaceImpl(this, front_w, front_h, screen_format(),
                                   caps | DDSCAPS_VISIBLE | DDSCAPS_FRONTBUFFER);
     surfaces_.push_back(front);
     if (chain) {

@@ -27,8 +27,9 @@
 // as the primary is) and the source is cut to match.
 //
 // The primary surface is the screen: in a window (DDSCL_NORMAL) it has the
-// desktop's size and format and the window's client area sits at its client
-// origin (ClientToScreen); in full screen (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN,
+// desktop's format and spans the displays from the origin (the first
+// display's size when there is one), and the window's client area sits at its
+// client origin (ClientToScreen); in full screen (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN,
 // then SetDisplayMode) it has the mode's size and depth (16 bits is RGB565)
 // and the window covers the desktop, the picture scaled to fit. Drawing onto
 // the primary (Blt, Flip) shows it: on the main thread at once, from another

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -229,6 +230,12 @@ class SdlBackend : public Backend {
       const int bytes = SDL_BYTESPERPIXEL(mode.format);
       d.bpp = bytes == 4 ? 32 : (bytes == 3 ? 24 : (bytes == 2 ? 16 : static_cast<int>(SDL_BITSPERPIXEL(mode.format))));
       if (d.bpp == 16 && SDL_BITSPERPIXEL(mode.format) == 15) d.bpp = 16;
+    }
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect b;
+      if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+      d.span_width = std::max(d.span_width, b.x + b.w);
+      d.span_height = std::max(d.span_height, b.y + b.h);
     }
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)

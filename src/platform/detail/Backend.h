@@ -83,6 +83,11 @@ struct DesktopInfo {
   int refresh_hz = 60;
   bool blue_high = false;
   Rect work_area{0, 0, 1024, 768};
+  // Extent of all displays from the origin (0 = the first display's size):
+  // a window's primary surface spans it, so a window on a second display
+  // still shows its picture.
+  int span_width = 0;
+  int span_height = 0;
 };
 
 class Backend {
