@@ -202,7 +202,7 @@ void MemoryImage::BlitNormal(Image* src, int x, int y, const Rect& srcRect, cons
                         if (tex.palette) {
                             for (int i = 0; i < n; ++i) d[col + i] = tex.At(srcRow + col + i);
                         } else {
-                            std::memcpy(d + col, tex.pixels + srcRow + col, n * sizeof(std::uint32_t));
+                            std::memmove(d + col, tex.pixels + srcRow + col, n * sizeof(std::uint32_t));
                         }
                     } else if (a != 0) {
                         if (tex.palette) {
