@@ -25,6 +25,7 @@ TEST_F(DrawTest, FillRectBlendsByTheColourAlpha) {
         {0x00ABCDEF, Color(200, 100, 50, 0), 0x00ABCDEF},
         {0xFF336699, Color(200, 100, 50, 0), 0xFF336699},          // alpha 0 over opaque: unchanged
         {0x00000000, Color(255, 0, 0, 128), 0x80FE0000},           // straight colour kept under alpha 128
+        {0x80FFFFFF, Color(0, 0, 0, 128), 0xBF555555},             // alpha 191, weights 170 and 86
     };
     for (const Case& c : cases) {
         auto image = Filled(3, 3, c.dest);
