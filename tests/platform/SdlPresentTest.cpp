@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/DirectDraw.h"
@@ -59,13 +61,31 @@ void ExpectPattern(SDL_Renderer* r, int scale) {
   SDL_RenderSetLogicalSize(r, 800, 600);
 }
 
-}  // namespace
-
-TEST(SdlPresentation, PrimaryPatternReadsBackAtLogicalSizeAndScaled) {
-  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+// One run of the check under the named video driver (noted and passed over
+// when this SDL lacks the driver).
+void PresentUnder(const char* driver) {
+  SCOPED_TRACE(driver);
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = before ? before : "";
+  setenv("SDL_VIDEODRIVER", driver, 1);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // No GL framebuffer behind the window: the software renderer reads back
+  // exactly what it drew.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   scripted::deactivate();
-  if (!SdlVideoAvailable()) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      ShutdownPlatform();
+      if (had) setenv("SDL_VIDEODRIVER", value.c_str(), 1);
+      else unsetenv("SDL_VIDEODRIVER");
+    }
+  } restore{saved, before != nullptr};
+  if (!SdlVideoAvailable()) {
+    std::printf("video driver %s not available: %s\n", driver, SDL_GetError());
+    return;
+  }
   WindowClass wc;
   wc.name = "PresentWindow";
   wc.proc = &Quiet;
@@ -112,7 +132,7 @@ TEST(SdlPresentation, PrimaryPatternReadsBackAtLogicalSizeAndScaled) {
   };
   ASSERT_EQ(present(), DD_OK);
   SDL_Renderer* r = detail::sdl_renderer_of(window);
-  if (!r) GTEST_SKIP() << "no SDL renderer: " << SDL_GetError();
+  ASSERT_NE(r, nullptr) << SDL_GetError();
   ExpectPattern(r, 1);
 
   ASSERT_TRUE(detail::sdl_resize_output(window, 1600, 1200));
@@ -125,5 +145,13 @@ TEST(SdlPresentation, PrimaryPatternReadsBackAtLogicalSizeAndScaled) {
   draw->Release();
   primary->Release();
   dd->Release();
-  ShutdownPlatform();
+}
+
+}  // namespace
+
+// The offscreen driver is the one the program runs under without a display;
+// the dummy driver is what the test run sets for everything else.
+TEST(SdlPresentation, PrimaryPatternReadsBackAtLogicalSizeAndScaled) {
+  PresentUnder("offscreen");
+  PresentUnder("dummy");
 }
