@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -19,6 +21,23 @@ std::uint64_t real_ns() {
 
 std::uint64_t now_ns() { return g_virtual ? g_virtual_ns.load() : real_ns(); }
 
+// The virtual clock has one driver, the thread that switched it on (the test
+// and the program's main loop under test). Other threads (cursor, loading)
+// must not move it, or their sleeping loops would race it forward.
+std::mutex g_wait_mutex;
+std::condition_variable g_wait_cv;
+std::thread::id g_driver;
+
+bool is_driver() {
+  std::lock_guard<std::mutex> lock(g_wait_mutex);
+  return g_driver == std::this_thread::get_id();
+}
+
+void advanced() {
+  { std::lock_guard<std::mutex> lock(g_wait_mutex); }
+  g_wait_cv.notify_all();
+}
+
 }  // namespace
 
 std::uint32_t timeGetTime() {
@@ -29,7 +48,18 @@ std::uint32_t GetTickCount() { return timeGetTime(); }
 
 void Sleep(std::uint32_t milliseconds) {
   if (g_virtual) {
-    g_virtual_ns += static_cast<std::uint64_t>(milliseconds) * 1000000u;
+    const std::uint64_t span = static_cast<std::uint64_t>(milliseconds) * 1000000u;
+    if (is_driver()) {
+      g_virtual_ns += span;
+      advanced();
+      return;
+    }
+    // Another thread waits until the driver's time reaches its wake time, but
+    // never longer than the real span, so nothing can wait on it for ever.
+    const std::uint64_t wake = g_virtual_ns.load() + span;
+    std::unique_lock<std::mutex> lock(g_wait_mutex);
+    g_wait_cv.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                       [wake] { return !g_virtual || g_virtual_ns.load() >= wake; });
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -42,17 +72,31 @@ std::int64_t QueryPerformanceCounter() {
 namespace scripted {
 
 void use_virtual_clock(std::uint64_t start_ms) {
+  {
+    std::lock_guard<std::mutex> lock(g_wait_mutex);
+    g_driver = std::this_thread::get_id();
+  }
   g_virtual_ns = start_ms * 1000000u;
   g_virtual = true;
+  advanced();
 }
 
-void use_real_clock() { g_virtual = false; }
+void use_real_clock() {
+  g_virtual = false;
+  advanced();
+}
 
 bool virtual_clock_active() { return g_virtual; }
 
-void advance_ms(std::uint64_t milliseconds) { g_virtual_ns += milliseconds * 1000000u; }
+void advance_ms(std::uint64_t milliseconds) {
+  g_virtual_ns += milliseconds * 1000000u;
+  advanced();
+}
 
-void advance_ns(std::uint64_t nanoseconds) { g_virtual_ns += nanoseconds; }
+void advance_ns(std::uint64_t nanoseconds) {
+  g_virtual_ns += nanoseconds;
+  advanced();
+}
 
 }  // namespace scripted
 }  // namespace platform

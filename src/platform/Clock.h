@@ -1,8 +1,11 @@
 #pragma once
 // Time as the game's code asks for it: a millisecond tick that wraps at 32 bits,
 // a high-resolution counter and sleeping. Tests switch to a virtual clock that
-// only moves when advanced (Sleep advances it), so timing code runs
-// deterministically and instantly.
+// only moves when advanced, so timing code runs deterministically and
+// instantly. The thread that switched the virtual clock on drives it: its
+// Sleep advances it. Sleep on any other thread does not move it; that thread
+// waits until the driven time reaches its wake time, or at most the real
+// length of the sleep.
 #include <cstdint>
 
 namespace platform {
