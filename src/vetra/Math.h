@@ -13,9 +13,15 @@ template <class T, class U>
 T coordinate(U value) {
   return static_cast<T>(value);
 }
+// Values beyond the int range (or not a number, from a damaged file) end at
+// the nearest limit (0 for not a number) instead of being undefined.
 template <>
 inline int coordinate<int, float>(float value) {
-  return static_cast<int>(static_cast<double>(value) + 0.5);
+  const double shifted = static_cast<double>(value) + 0.5;
+  if (!(shifted == shifted)) return 0;
+  if (shifted >= 2147483648.0) return 2147483647;
+  if (shifted <= -2147483649.0) return -2147483647 - 1;
+  return static_cast<int>(shifted);
 }
 }  // namespace detail
 

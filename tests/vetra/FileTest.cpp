@@ -216,3 +216,32 @@ TEST(TextConversion, Utf8RoundTripsAndDamagedInput) {
   EXPECT_EQ(back, std::wstring(L"a\uFFFDb\uFFFD"));
   EXPECT_EQ(vetra::multibyte_to_wide(nullptr, 3, back), -1);
 }
+
+TEST(File, ReadWriteAndFlushFailuresAreRecordedAndReportedByResult) {
+  // A pipe's ends, attached the wrong way round, fail every call; a pipe
+  // cannot be flushed to a disk.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string text;
+  vetra::main_log().buffer().set_capture(&text);
+  {
+    vetra::File reader_end, writer_end;
+    ASSERT_TRUE(reader_end.attach(ends[0], mode::out | mode::binary));
+    ASSERT_TRUE(writer_end.attach(ends[1], mode::in));
+    EXPECT_EQ(reader_end.write("abc", 3), 0);
+    EXPECT_EQ(reader_end.system_error().code(), static_cast<std::uint32_t>(EBADF));
+    char buffer[4];
+    EXPECT_EQ(writer_end.read(buffer, 4), 0);
+    EXPECT_FALSE(writer_end.flush());
+    EXPECT_EQ(writer_end.system_error().code(), static_cast<std::uint32_t>(EINVAL));
+    EXPECT_TRUE(reader_end.close());
+    EXPECT_FALSE(reader_end.flush());
+  }
+  vetra::main_log().buffer().set_capture(nullptr);
+  EXPECT_EQ(text,
+            "[vetra.io] error: writing failed: Bad file descriptor\n"
+            "[vetra.io] error: reading failed: Bad file descriptor\n"
+            "[vetra.io] error: flush failed: Invalid argument\n");
+  ::close(ends[0]);
+  ::close(ends[1]);
+}

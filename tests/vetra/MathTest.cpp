@@ -17,6 +17,11 @@ TEST(Math, FloatPointToIntPointAddsHalfAndTruncatesTowardZero) {
     EXPECT_EQ(p.x, c.out) << c.in;
     EXPECT_EQ(p.y, c.out) << c.in;
   }
+  // Values no int can hold end at the limits instead of being undefined.
+  const PointI huge{PointF(3e9f, -3e9f)};
+  EXPECT_EQ(huge, PointI(2147483647, -2147483647 - 1));
+  const PointI nan{PointF(std::nanf(""), 1.f)};
+  EXPECT_EQ(nan, PointI(0, 1));
   const PointF back{PointI(3, -4)};
   EXPECT_EQ(back, PointF(3.f, -4.f));
 }
