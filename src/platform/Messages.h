@@ -32,7 +32,9 @@
 //    active window, else its first shown window);
 //    WM_DISPLAYCHANGE wParam bits per pixel, lParam width | height << 16;
 //    WM_MOUSELEAVE when the pointer leaves the client area; WM_MOUSEHOVER once
-//    when the pointer rests 400 ms inside it.
+//    when the pointer rests inside it for the hover time (400 ms, or what
+//    TrackMouseEvent last asked for). Both come without a TrackMouseEvent
+//    request, as the framework expects them.
 //  - WM_TIMER from SetTimer (Timers.h): wParam the timer id.
 //  - WM_SETCURSOR before each mouse move and press over a window that has not
 //    captured the mouse: wParam the window, lParam HTCLIENT in the low word
@@ -212,5 +214,20 @@ bool ReleaseCapture();
 Window* GetCapture();
 
 std::uint32_t GetDoubleClickTime();  // 500 ms
+
+// Hover and leave tracking. Hover and leave messages always come (above);
+// a request with TME_HOVER sets the hover time for every window (HOVER_DEFAULT
+// or 0: 400 ms) and, when the pointer rests over that window, starts its wait
+// again. False for an unknown window.
+constexpr std::uint32_t TME_HOVER = 0x00000001;
+constexpr std::uint32_t TME_LEAVE = 0x00000002;
+constexpr std::uint32_t TME_CANCEL = 0x80000000;
+constexpr std::uint32_t HOVER_DEFAULT = 0xFFFFFFFF;
+struct TrackMouseEventInfo {
+  std::uint32_t flags = 0;
+  Window* window = nullptr;
+  std::uint32_t hoverTime = HOVER_DEFAULT;  // ms
+};
+bool TrackMouseEvent(const TrackMouseEventInfo& info);
 
 }  // namespace platform

@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickHalfBox = 2;  // the 4 x 4 double-click rectangle
-constexpr std::uint32_t kHoverMs = 400;
+constexpr std::uint32_t kDefaultHoverMs = 400;
 
 struct ClassEntry {
   std::uint32_t style = 0;
@@ -67,6 +67,7 @@ struct State {
   Window* hover_window = nullptr;
   std::int64_t last_move_ns = 0;
   bool hover_sent = true;
+  std::uint32_t hover_ms = kDefaultHoverMs;
   Point pointer_client;
   Window* pointer_window = nullptr;
 };
@@ -352,7 +353,7 @@ void pump() {
     t.due_ns = now + static_cast<std::int64_t>(t.period_ms) * 1000000;
     post_locked(t.window, WM_TIMER, t.id, 0);
   }
-  if (!s.hover_sent && s.hover_window && now - s.last_move_ns >= static_cast<std::int64_t>(kHoverMs) * 1000000) {
+  if (!s.hover_sent && s.hover_window && now - s.last_move_ns >= static_cast<std::int64_t>(s.hover_ms) * 1000000) {
     s.hover_sent = true;
     post_locked(s.hover_window, WM_MOUSEHOVER, mouse_flags_locked(),
                 MAKELPARAM(s.pointer_client.x, s.pointer_client.y));
@@ -898,6 +899,20 @@ Window* GetCapture() {
 
 std::uint32_t GetDoubleClickTime() { return kDoubleClickMs; }
 
+bool TrackMouseEvent(const TrackMouseEventInfo& info) {
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
+  State& s = state();
+  if (!find_locked(info.window)) return false;
+  if ((info.flags & TME_CANCEL) || !(info.flags & TME_HOVER)) return true;
+  s.hover_ms = info.hoverTime == HOVER_DEFAULT || info.hoverTime == 0 ? kDefaultHoverMs : info.hoverTime;
+  // A request while the pointer rests over the window waits a full hover time again.
+  if (s.hover_window == info.window) {
+    s.last_move_ns = now_ns();
+    s.hover_sent = false;
+  }
+  return true;
+}
+
 // ---- Timers ----------------------------------------------------------------
 
 std::uintptr_t SetTimer(Window* window, std::uintptr_t id, std::uint32_t period_ms) {
@@ -981,6 +996,7 @@ void reset_window_system() {
     s.hover_window = nullptr;
     s.hover_sent = true;
     s.last_move_ns = 0;
+    s.hover_ms = kDefaultHoverMs;
     s.pointer_client = Point{};
     s.pointer_window = nullptr;
   }

@@ -305,6 +305,29 @@ TEST_F(ScriptedWindow, HoverAfterRestingAndLeave) {
   EXPECT_EQ(Only(Drain(), {WM_MOUSELEAVE}).size(), 1u);
 }
 
+TEST_F(ScriptedWindow, TrackMouseEventSetsTheHoverTime) {
+  TrackMouseEventInfo t;
+  t.flags = TME_HOVER;
+  t.window = window;
+  t.hoverTime = 1000;
+  ASSERT_TRUE(TrackMouseEvent(t));
+  ps::mouse_move(5, 5);
+  Drain();
+  ps::advance_ms(999);
+  EXPECT_TRUE(Only(Drain(), {WM_MOUSEHOVER}).empty());
+  ps::advance_ms(1);
+  EXPECT_EQ(Only(Drain(), {WM_MOUSEHOVER}).size(), 1u);
+  // Back to the default; the request starts the wait again.
+  t.hoverTime = HOVER_DEFAULT;
+  ASSERT_TRUE(TrackMouseEvent(t));
+  ps::advance_ms(399);
+  EXPECT_TRUE(Only(Drain(), {WM_MOUSEHOVER}).empty());
+  ps::advance_ms(1);
+  EXPECT_EQ(Only(Drain(), {WM_MOUSEHOVER}).size(), 1u);
+  t.window = reinterpret_cast<Window*>(&t);
+  EXPECT_FALSE(TrackMouseEvent(t));
+}
+
 TEST_F(ScriptedWindow, WindowProcedureChainPassesMessagesOn) {
   static std::vector<std::uint32_t> front_seen;
   front_seen.clear();
