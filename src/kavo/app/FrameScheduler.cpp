@@ -5,7 +5,7 @@
 
 #include "kavo/app/KavoAppBase.h"
 #include "kavo/sound/SoundStandIn.h"
-#include "kavo/widgets/WidgetManagerStandIn.h"
+#include "kavo/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 
 namespace Kavo {

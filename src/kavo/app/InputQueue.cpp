@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "kavo/widgets/WidgetManagerStandIn.h"
+#include "kavo/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/DebugOutput.h"
@@ -263,9 +263,9 @@ bool KavoAppBase::DispatchQueuedMessages(bool onlyOne) {
             if (now - lastTimerTick > 500) timerResumeTick = now;
             lastTimerTick = now;
             if (mainWindow && widgetManager) {
-              Point origin{0, 0};
+              platform::Point origin{0, 0};
               ClientToScreen(mainWindow, &origin);
-              Point cursor;
+              platform::Point cursor;
               bool inside = false;
               if (GetCursorPos(&cursor)) {
                 inside = WindowFromPoint(cursor) == mainWindow && cursor.x >= origin.x &&

@@ -8,7 +8,7 @@
 #include "kavo/app/UserDataPath.h"
 #include "kavo/graphics/DDInterface.h"
 #include "kavo/sound/SoundStandIn.h"
-#include "kavo/widgets/WidgetManagerStandIn.h"
+#include "kavo/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"

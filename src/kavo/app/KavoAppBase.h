@@ -18,6 +18,7 @@
 #include "kavo/graphics/ImageHost.h"
 #include "kavo/graphics/Ratio.h"
 #include "kavo/graphics/Rect.h"
+#include "kavo/widgets/WidgetManager.h"
 
 namespace platform {
 class Window;
@@ -27,7 +28,6 @@ class Thread;
 
 namespace Kavo {
 
-class WidgetManager;
 class DSoundManager;
 class BassMusicInterface;
 class DDInterface;

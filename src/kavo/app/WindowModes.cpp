@@ -4,9 +4,10 @@
 
 #include "kavo/app/CommonUtils.h"
 #include "kavo/app/KavoAppBase.h"
+#include "kavo/graphics/DDImage.h"
 #include "kavo/graphics/DDInterface.h"
 #include "kavo/sound/SoundStandIn.h"
-#include "kavo/widgets/WidgetManagerStandIn.h"
+#include "kavo/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/SystemInfo.h"
@@ -57,7 +58,7 @@ void KavoAppBase::CreateMainWindow() {
     platform::Window* old = mainWindow;
     mainWindow = nullptr;
     platform::DestroyWindow(old);
-    if (widgetManager) widgetManager->SetScreenImage(nullptr);
+    if (widgetManager) widgetManager->mScreenImage = nullptr;
   }
 
   if (playingDemo || windowed) {
@@ -142,7 +143,7 @@ void KavoAppBase::CreateMainWindow() {
   if (active != wasActive) UpdateFocusState();
   RebuildAllImages();
   if (widgetManager) {
-    widgetManager->SetScreenImage(display->ScreenImage());
+    widgetManager->mScreenImage = display->ScreenImage();
     widgetManager->InvalidateTree();
   }
   platform::SetTimer(mainWindow, kTimerId, static_cast<std::uint32_t>(updatePeriodMs));
@@ -181,7 +182,7 @@ void KavoAppBase::SetHardwareAcceleration(bool is3D, bool reinitialise) {
   }
   RebuildAllImages();
   if (widgetManager) {
-    widgetManager->SetScreenImage(display->ScreenImage());
+    widgetManager->mScreenImage = display->ScreenImage();
     widgetManager->InvalidateTree();
   }
 }
@@ -217,7 +218,7 @@ void KavoAppBase::SetVideoMemoryDrawBuffer(bool videoMemory) {
   if (!display) return;
   display->SetVideoOnlyDraw(videoMemory);
   if (widgetManager) {
-    widgetManager->SetScreenImage(display->ScreenImage());
+    widgetManager->mScreenImage = display->ScreenImage();
     widgetManager->InvalidateTree();
   }
 }
@@ -253,7 +254,7 @@ void KavoAppBase::Present(const Rect* /*rect*/) {
   if (!display) return;
 
   mLastRecoveryTick = now;
-  if (widgetManager) widgetManager->SetScreenImage(nullptr);
+  if (widgetManager) widgetManager->mScreenImage = nullptr;
 
   if (windowed && (width >= screenWidth() || height >= screenHeight())) {
     if (forcedWindowed) {
@@ -282,7 +283,7 @@ void KavoAppBase::Present(const Rect* /*rect*/) {
 
   RebuildAllImages();
   if (widgetManager) {
-    widgetManager->SetScreenImage(display->ScreenImage());
+    widgetManager->mScreenImage = display->ScreenImage();
     widgetManager->InvalidateTree();
   }
   lastFullRedrawTime = now;

@@ -6,6 +6,7 @@
 #include "kavo/app/CommonUtils.h"
 #include "kavo/app/DirectXErrorNames.h"
 #include "kavo/app/KavoAppBase.h"
+#include "kavo/graphics/DDImage.h"
 #include "kavo/graphics/DisplayFormat.h"
 #include "platform/DebugOutput.h"
 #include "platform/Library.h"
@@ -124,25 +125,11 @@ void DDInterface::SetVideoOnlyDraw(bool videoOnly) {
   platform::IDirectDrawSurface* target = mVideoOnlyDraw ? mSecondBuffer : mDrawSurface;
   mScreenImage.reset();
   if (target == nullptr) return;
-  DisplayScreenImage::Target t;
-  t.lock = [this, target](std::uint8_t** bits, int* pitch, int* bpp) {
-    mLock.Enter();
-    platform::SurfaceDesc desc;
-    if (platform::FAILED(target->Lock(nullptr, &desc, platform::DDLOCK_WAIT, nullptr))) {
-      mLock.Leave();
-      return false;
-    }
-    *bits = static_cast<std::uint8_t*>(desc.surface);
-    *pitch = desc.pitch;
-    *bpp = static_cast<int>(desc.pixelFormat.rgbBitCount);
-    return true;
-  };
-  t.unlock = [this, target]() {
-    target->Unlock(nullptr);
-    mLock.Leave();
-  };
-  mScreenImage = std::make_unique<DisplayScreenImage>(mWidth, mHeight, std::move(t));
-  mScreenImage->SetPixelFormat(mRedMask, mGreenMask, mBlueMask);
+  mScreenImage = std::make_unique<DDImage>(this);
+  mScreenImage->AttachSurface(target);
+  mScreenImage->mVideoOnly = mVideoOnlyDraw;
+  mScreenImage->mVideoMemory = mVideoOnlyDraw;
+  mScreenImage->DeclareAlphaUse(false, false);
 }
 
 void DDInterface::Cleanup() {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "kavo/app/CriticalSection.h"
-#include "kavo/graphics/DisplayScreenImage.h"
 #include "kavo/graphics/NativeDisplay.h"
 #include "kavo/graphics/Ratio.h"
 #include "kavo/graphics/Rect.h"
@@ -17,6 +16,7 @@
 namespace Kavo {
 
 class KavoAppBase;
+class DDImage;
 
 class DDInterface : public NativeDisplay {
 public:
@@ -44,7 +44,7 @@ public:
   void ClearSurface(platform::IDirectDrawSurface* surface);
   bool Run3DTest(platform::Window* window);
   void SetVideoOnlyDraw(bool videoOnly);
-  DisplayScreenImage* ScreenImage() const { return mScreenImage.get(); }
+  DDImage* ScreenImage() const { return mScreenImage.get(); }
   // True (and the last error set) when the result is a failure.
   bool CheckResult(platform::HResult result, const char* what);
   static std::string ResultName(int code);
@@ -79,7 +79,7 @@ public:
   bool mInitialized = false;
   platform::Window* mWindow = nullptr;
   bool mWindowed = true;
-  std::unique_ptr<DisplayScreenImage> mScreenImage;
+  std::unique_ptr<DDImage> mScreenImage;
   bool mVideoOnlyDraw = false;
   std::string mErrorString;
   std::string mRendererError;

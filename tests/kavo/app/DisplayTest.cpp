@@ -1,5 +1,6 @@
 // The display over the scripted DirectDraw surfaces.
 #include "AppTestSupport.h"
+#include "kavo/graphics/DDImage.h"
 #include "kavo/graphics/DDInterface.h"
 #include "platform/DirectDraw.h"
 
@@ -118,7 +119,7 @@ TEST_F(Display, ALostDisplayIsRestoredOnALaterPresent) {
   app.Present(nullptr);
   EXPECT_TRUE(Kavo::KavoAppBase::displayLost);
   EXPECT_TRUE(dd().mInitialized) << "the display was made anew";
-  EXPECT_EQ(app.widgetManager->mScreenImage, dd().ScreenImage());
+  EXPECT_EQ(app.widgetManager->mScreenImage, static_cast<Kavo::Image*>(dd().ScreenImage()));
   app.Present(nullptr);
   EXPECT_FALSE(Kavo::KavoAppBase::displayLost);
 }

@@ -16,7 +16,7 @@ protected:
     app.stepState = Kavo::STEP_READY;
     app.TryUpdate();  // handles the end of loading
     app.updateCount = 0;
-    app.widgetManager->mDirty = true;
+    app.dirty();
   }
   // Steps until the first present; returns the updates run before it.
   int updatesUntilPresent(TestApp& app, int maxSteps = 1000) {
@@ -74,7 +74,7 @@ TEST_F(FrameScheduler, FullScreenRefreshPacingRunsAFractionOfUpdatesPerFrame) {
   ASSERT_GT(app.presents, 100);
   const double perFrame = static_cast<double>(app.updateCount) / app.presents;
   EXPECT_NEAR(perFrame, 1000.0 / (10 * 60), 0.05);
-  EXPECT_FLOAT_EQ(app.widgetManager->mLastFraction, 1000.0f / 600.0f);
+  EXPECT_FLOAT_EQ(app.recorder->lastFraction, 1000.0f / 600.0f);
 }
 
 TEST_F(FrameScheduler, AWindowKeepsOneHundredUpdatesASecondWhateverItDraws) {
@@ -124,7 +124,7 @@ TEST_F(FrameScheduler, RefreshPacingGivesUpAfterThreeFastSeconds) {
 
 TEST_F(FrameScheduler, NothingDirtyPresentsOnlyOncePerSecond) {
   TestApp app;
-  app.widgetManager->mDirty = false;
+  app.widgetManager->PaintDirtyWidgets();  // nothing left to paint
   app.lastPresentTime = platform::timeGetTime();
   EXPECT_FALSE(app.DrawFrame());
   EXPECT_TRUE(app.frameSkipped);
@@ -141,20 +141,20 @@ TEST_F(FrameScheduler, WhileLoadingPresentsAreFiftyMillisecondsApart) {
   TestApp app;
   app.loadingStarted = true;
   app.keepDirty = true;
-  app.widgetManager->mDirty = true;
+  app.dirty();
   EXPECT_TRUE(app.DrawFrame());
-  app.widgetManager->mDirty = true;
+  app.dirty();
   platform::scripted::advance_ms(49);
   EXPECT_FALSE(app.DrawFrame());
-  app.widgetManager->mDirty = true;
+  app.dirty();
   platform::scripted::advance_ms(1);
   EXPECT_TRUE(app.DrawFrame());
 
   app.loadingDone = true;  // afterwards every dirty frame may go
   platform::scripted::advance_ms(50);
-  app.widgetManager->mDirty = true;
+  app.dirty();
   EXPECT_TRUE(app.DrawFrame());
-  app.widgetManager->mDirty = true;
+  app.dirty();
   EXPECT_TRUE(app.DrawFrame());
 }
 
@@ -200,7 +200,7 @@ TEST_F(FrameScheduler, AFailedPresentMarksTheDisplayLostUntilOneSucceeds) {
   TestApp app;
   app.presentResult = false;
   app.minimized = true;  // no recovery is tried in a minimised window
-  app.widgetManager->mDirty = true;
+  app.dirty();
   app.DrawFrame();
   EXPECT_TRUE(Kavo::KavoAppBase::displayLost);
   app.presentResult = true;

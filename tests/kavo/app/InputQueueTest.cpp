@@ -93,12 +93,12 @@ TEST_F(InputQueue, MouseButtonsKeepTheCaptureWhileAnyIsHeld) {
   app.DispatchQueuedMessages(false);
   EXPECT_EQ(GetCapture(), nullptr);
 
-  using Ev = Kavo::WidgetManager::Event;
-  std::vector<std::vector<int>> clicks;
-  for (const Ev& e : app.widgetManager->mEvents)
-    if (e.kind == Ev::MouseDown || e.kind == Ev::MouseUp) clicks.push_back({e.kind == Ev::MouseDown, e.a, e.b, e.c});
-  const std::vector<std::vector<int>> expected = {
-      {1, 100, 200, 1}, {1, 100, 200, -1}, {0, 100, 200, 1}, {0, -5, 700, -1}};
+  using Ev = kavo_test::RecordingWidget::Event;
+  std::vector<Ev> clicks;
+  for (const Ev& e : app.recorder->events)
+    if (e.kind == Ev::MouseDown || e.kind == Ev::MouseUp) clicks.push_back(e);
+  const std::vector<Ev> expected = {
+      {Ev::MouseDown, 100, 200, 1}, {Ev::MouseDown, 100, 200, -1}, {Ev::MouseUp, 100, 200, 1}, {Ev::MouseUp, -5, 700, -1}};
   EXPECT_EQ(clicks, expected);
 }
 
@@ -108,8 +108,7 @@ TEST_F(InputQueue, WheelNotchesBecomeSignedSteps) {
   send(WM_MOUSEWHEEL, MAKEWPARAM(0, 360));
   app.DispatchQueuedMessages(false);
   std::vector<int> wheel;
-  for (const auto& e : app.widgetManager->mEvents)
-    if (e.kind == Kavo::WidgetManager::Event::Wheel) wheel.push_back(e.a);
+  for (const auto& e : app.recorder->of(kavo_test::RecordingWidget::Event::Wheel)) wheel.push_back(e.a);
   EXPECT_EQ(wheel, (std::vector<int>{1, -1, 3}));
 }
 
@@ -117,6 +116,7 @@ TEST_F(InputQueue, FocusLossMutesAndReleasesHeldKeys) {
   app.active = true;
   app.hasFocus = true;
   app.widgetManager->DispatchKeyDown('Q');
+  ASSERT_TRUE(app.widgetManager->mKeyDown['Q']);
   send(WM_ACTIVATEAPP, 0);
   EXPECT_FALSE(app.active);
   app.DispatchQueuedMessages(false);
