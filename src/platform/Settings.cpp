@@ -25,6 +25,8 @@ namespace {
 constexpr char kMagic[4] = {'L', 'S', 'E', 'T'};
 constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::size_t kMaxNameBytes = 16383;
+// A key's whole path must fit the file's 16-bit length field.
+constexpr std::size_t kMaxPathBytes = 16383;
 
 struct Value {
   std::string name;
@@ -89,6 +91,12 @@ bool split(const std::string& text, Path* out) {
     out->push_back(cur);
   }
   return true;
+}
+
+bool path_fits(const Path& p) {
+  std::size_t n = 0;
+  for (const std::string& c : p) n += c.size() + 1;
+  return n <= kMaxPathBytes;
 }
 
 bool resolve_parent(Store& s, SettingsKey parent, Path* base) {
@@ -378,7 +386,7 @@ std::int32_t RegCreateKeyEx(SettingsKey parent, const std::string& sub_key, std:
   if (!resolve_parent(s, parent, &base)) return ERROR_INVALID_HANDLE;
   if (!split(sub_key, &rel)) return ERROR_INVALID_PARAMETER;
   base.insert(base.end(), rel.begin(), rel.end());
-  if (base.empty()) return ERROR_INVALID_PARAMETER;
+  if (base.empty() || !path_fits(base)) return ERROR_INVALID_PARAMETER;
   ensure_loaded(s, base);
   bool created = false;
   create(&s.root, base, base.size(), &created);

@@ -167,6 +167,32 @@ TEST_F(SettingsStore, BadPathsAndHandlesAreRefused) {
   EXPECT_EQ(RegCloseKey(12345), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(SettingsFiles, AKeyPathTooLongForTheFileIsRefusedAndTheFileStaysReadable) {
+  SettingsKey k = Create(kProduct);
+  const std::uint32_t v = 7;
+  ASSERT_EQ(RegSetValueEx(k, "Kept", REG_DWORD, &v, 4), ERROR_SUCCESS);
+  // Nested one level at a time, each name well within its own limit.
+  const std::string name(250, 'n');
+  std::int32_t r = ERROR_SUCCESS;
+  int depth = 0;
+  for (; depth < 300 && r == ERROR_SUCCESS; ++depth) {  // 300 levels pass 64 KiB
+    SettingsKey sub = 0;
+    r = RegCreateKeyEx(k, name, 0, KEY_ALL_ACCESS, &sub, nullptr);
+    if (r == ERROR_SUCCESS) {
+      RegCloseKey(k);
+      k = sub;
+    }
+  }
+  EXPECT_EQ(r, ERROR_INVALID_PARAMETER);
+  EXPECT_GT(depth, 50);
+  RegCloseKey(k);
+  ps::reload_settings();
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kProduct, 0, KEY_READ, &k), ERROR_SUCCESS);
+  std::uint32_t out = 0, size = 4;
+  EXPECT_EQ(RegQueryValueEx(k, "Kept", nullptr, &out, &size), ERROR_SUCCESS);
+  EXPECT_EQ(out, 7u);
+}
+
 TEST_F(SettingsFiles, ValuesPersistInTheProductFileAcrossRuns) {
   SettingsKey k = Create(std::string(kProduct) + "\\Test3D");
   ASSERT_EQ(RegSetValueEx(k, "RuntimeError", REG_SZ, "boom", 4), ERROR_SUCCESS);
