@@ -200,6 +200,18 @@ TEST(LogSettingsFile, AMalformedFileNeverMakesARecordRequestThrow) {
   });
 }
 
+TEST(LogSettingsFile, ASettingsNameThatIsNoReadableFileAppliesNothing) {
+  IN_FRESH_PROCESS({
+    foundation_test::ScratchFolder folder;
+    ::mkdir((folder / "game.log.ini").c_str(), 0755);
+    platform::scripted::set_executable_path(folder / "game");
+    vetra::set_global_log_level(7, -2147483647);
+    EXPECT_FALSE(vetra::exception_log.record(0).is_on());
+    EXPECT_EQ(vetra::log_levels().global().suspend_count, 0);
+    EXPECT_FALSE(foundation_test::exists(folder / "game.log"));
+  });
+}
+
 TEST(LogSettings, AnyTextParsesWithoutFaultOrNotImplemented) {
   // Texts made of the grammar's significant characters: parsing ends on every
   // one of them, either normally or with the one exception it may throw.
