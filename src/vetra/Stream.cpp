@@ -1,5 +1,6 @@
 #include "vetra/Stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vetra/AbstractFactory.h"
@@ -222,6 +223,24 @@ bool IStream::check_available(std::uint64_t count, std::uint64_t item_size, cons
     return true;
 }
 
+bool IStream::read_growing(std::string& out, std::uint32_t n) {
+    out.clear();
+    // When the bytes left are unknown, memory grows only with what arrives.
+    constexpr std::uint32_t chunk = 64 * 1024;
+    const std::int64_t left = bytes_left();
+    if (left >= 0 || n <= chunk) {
+        out.resize(n);
+        return read(out.data(), n);
+    }
+    while (out.size() < n) {
+        const std::size_t at = out.size();
+        const std::size_t step = std::min<std::size_t>(chunk, n - at);
+        out.resize(at + step);
+        if (!read(out.data() + at, step)) return false;
+    }
+    return true;
+}
+
 bool IStream::read_u32(std::uint32_t& value) {
     unsigned char b[4];
     if (!read(b, 4)) return false;
@@ -440,17 +459,23 @@ void* IStream::read_shared_value_ex(AbstractFactory* factory, bool* created) {
         memory = maker->create_obj();
     } else {
         if (!check_available(size, 1, "Shared value longer than the data left.")) return nullptr;
+        // Read first, so that an unknown length never sizes the allocation.
+        std::string staged;
+        if (!read_growing(staged, size) || !usable()) return nullptr;
         memory = Allocator::allocate(size);
+        if (size) std::memcpy(memory, staged.data(), size);
     }
     auto give_back = [&] {
         if (maker) maker->delete_obj(memory);
         else Allocator::free(memory);
     };
-    try {
-        read(memory, size);
-    } catch (...) {
-        give_back();
-        throw;
+    if (maker) {
+        try {
+            read(memory, size);
+        } catch (...) {
+            give_back();
+            throw;
+        }
     }
     if (!usable()) {
         give_back();
@@ -766,8 +791,9 @@ IStream& operator>>(IStream& in, std::string& value) {
         return in;
     }
     if (!in.check_available(length, 1, "String longer than the data left.")) return in;
-    std::string text(length, '\0');
-    if (in.read(text.data(), length)) value.swap(text);
+    std::string text;
+    if (!in.read_growing(text, length)) return in;
+    value.swap(text);
     return in;
 }
 

@@ -156,6 +156,10 @@ public:
     // least `item_size` bytes each can still be in the input.
     bool check_available(std::uint64_t count, std::uint64_t item_size, const char* what);
 
+    // Reads exactly n bytes into `out`; when the bytes left are unknown the
+    // memory grows with what arrives. False on failure.
+    bool read_growing(std::string& out, std::uint32_t n);
+
     // Reads the u32 of a plain value, length or count; false on failure.
     bool read_u32(std::uint32_t& value);
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "StreamTestSupport.h"
 #include "vetra/Allocator.h"
 #include "vetra/Exception.h"
 
@@ -59,4 +60,24 @@ TEST(Allocator, DestroyingMakesThePreviousCurrent) {
     EXPECT_EQ(a->frees, 1);
     a.reset();
     EXPECT_EQ(&vetra::Allocator::current(), &original);
+}
+
+TEST(Allocator, SharedValuesWithoutAFactoryComeFromTheCurrentAllocator) {
+    using namespace streamtest;
+    const std::uint32_t value = 0x11223344u;
+    MemOut m;
+    m.out.write_shared_value(&value, 4, "long");
+    m.out.write_shared_value(&value, 4, "long");
+    Counting counting;
+    MemIn r(m.str());
+    void* first = r.in.read_shared_value();
+    void* second = r.in.read_shared_value();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first);
+    std::uint32_t read = 0;
+    std::memcpy(&read, first, 4);
+    EXPECT_EQ(read, value);
+    EXPECT_EQ(counting.allocations, 1);
+    vetra::Allocator::free(first);
+    EXPECT_EQ(counting.frees, 1);
 }

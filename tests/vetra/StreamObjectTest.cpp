@@ -246,6 +246,18 @@ TEST(StreamObject, TypedReadRefusesAnObjectOfAnotherClass) {
     EXPECT_EQ(what_of([&] { m.in.read_object(wrong); }),
               "Object of class vetra::lumaris::GameHolder is not of the class expected.");
     EXPECT_EQ(wrong, nullptr);
+
+    // A later reference to a known object is checked as well, and the object
+    // stays with its first reader.
+    o.out.write_object(&h);
+    MemIn again(o.str());
+    Holder* right = nullptr;
+    again.in.read_object(right);
+    ASSERT_NE(right, nullptr);
+    std::unique_ptr<Holder> owned(right);
+    EXPECT_EQ(what_of([&] { again.in.read_object(wrong); }),
+              "Object of class vetra::lumaris::GameHolder is not of the class expected.");
+    EXPECT_EQ(wrong, nullptr);
 }
 
 TEST(StreamObject, ObjectLongerThanTheDataFailsBeforeItIsMade) {

@@ -26,6 +26,17 @@ protected:
     }
 };
 
+// An input buffer that cannot seek, so the bytes left are unknown.
+class PipeBuf : public std::streambuf {
+public:
+    explicit PipeBuf(std::string bytes) : data_(std::move(bytes)) {
+        setg(data_.data(), data_.data(), data_.data() + data_.size());
+    }
+
+private:
+    std::string data_;
+};
+
 }  // namespace
 
 TEST(StreamFile, NewOutputFileStartsWithHeaderAndFlagWord) {
@@ -197,6 +208,35 @@ TEST(StreamValues, LengthsBeyondTheDataFailAtOnce) {
     EXPECT_THROW(m.in >> text, Failure);
     EXPECT_EQ(text, "old");
     EXPECT_EQ(m.in.state() & vetra::io::failbit, vetra::io::failbit);
+}
+
+TEST(StreamValues, UnknownBytesLeftNeverSizeAnAllocation) {
+    // Over a buffer that cannot tell what is left, a huge length fails when the
+    // data ends instead of reserving gigabytes first.
+    const std::string padding(96, 'x');
+    {
+        PipeBuf buf(u32(0xFFFFFFF0u) + padding);
+        vetra::io::IStream in(&buf);
+        std::string text = "old";
+        EXPECT_THROW(in >> text, Failure);
+        EXPECT_EQ(text, "old");
+        EXPECT_EQ(in.state(), vetra::io::eofbit | vetra::io::failbit);
+    }
+    {
+        // A shared value without a factory: tag, new name "long", size.
+        PipeBuf buf(u32(2) + u32(0) + u32(4) + "long" + u32(0xFFFFFFF0u) + padding);
+        vetra::io::IStream in(&buf);
+        EXPECT_THROW(in.read_shared_value(), Failure);
+    }
+    // Long texts still arrive whole.
+    const std::string long_text(200000, 'q');
+    PipeBuf buf(u32(static_cast<std::uint32_t>(long_text.size())) + long_text + u32(4) + "tail");
+    vetra::io::IStream in(&buf);
+    std::string a, b;
+    in >> a >> b;
+    EXPECT_EQ(in.state(), 0u);
+    EXPECT_EQ(a, long_text);
+    EXPECT_EQ(b, "tail");
 }
 
 TEST(StreamValues, BoolAndByteReadersTakeOneByte) {
