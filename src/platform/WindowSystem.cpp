@@ -55,6 +55,9 @@ struct State {
   std::recursive_mutex mutex;
   std::map<std::string, ClassEntry> classes;
   std::vector<std::unique_ptr<Window>> windows;
+  // Destroyed windows keep their memory, so a new window never takes the
+  // address of an old handle and a stale handle stays stale.
+  std::vector<std::unique_ptr<Window>> retired;
   std::uint32_t next_serial = 1;
   std::deque<Message> queue;
   std::vector<Timer> timers;
@@ -461,6 +464,9 @@ bool DestroyWindow(Window* window) {
     s.windows.erase(it);
     forget_window_locked(window);
     if (owned->on_screen()) detail::backend().destroy_window(*owned);
+    owned->icon = std::vector<std::uint32_t>();
+    owned->title = std::wstring();
+    s.retired.push_back(std::move(owned));
   }
   return true;
 }
@@ -979,13 +985,13 @@ Window* checked_window(Window* window) {
 std::recursive_mutex& window_mutex() { return state().mutex; }
 
 void reset_window_system() {
-  std::vector<std::unique_ptr<Window>> doomed;
   {
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     State& s = state();
     for (auto& w : s.windows)
       if (w->on_screen()) backend().destroy_window(*w);
-    doomed.swap(s.windows);
+    for (auto& w : s.windows) s.retired.push_back(std::move(w));
+    s.windows.clear();
     s.classes.clear();
     s.queue.clear();
     s.timers.clear();

@@ -368,6 +368,14 @@ TEST_F(ScriptedWindow, UserDataPlacementAndStaleHandles) {
   EXPECT_EQ(GetWindowUserData(window), 0);
   EXPECT_FALSE(PostMessage(window, WM_USER, 0, 0));
   EXPECT_FALSE(ShowWindow(window, SW_SHOW));
+  // New windows never take an old handle's place.
+  for (int i = 0; i < 8; ++i) {
+    Window* next = CreateWindowEx(0, "MainWindow", L"n", WS_POPUP, 0, 0, 10, 10, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, window);
+    EXPECT_FALSE(IsWindow(window));
+    DestroyWindow(next);
+  }
 }
 
 TEST_F(ScriptedWindow, PostedMessagesKeepOrderAndRegisteredNumbersAreStable) {
