@@ -185,7 +185,9 @@ class SurfaceImpl : public DirectDrawSurface {
     auto* src = static_cast<SurfaceImpl*>(src_base);
     if (!src) return DDERR_INVALIDPARAMS;
     const Rect s = src_rect ? *src_rect : src->whole();
-    if (x > kMaxSide || y > kMaxSide) return DDERR_INVALIDRECT;
+    if (x > kMaxSide || y > kMaxSide ||
+        !inside(s, static_cast<std::int32_t>(src->width_), static_cast<std::int32_t>(src->height_)))
+      return DDERR_INVALIDRECT;
     const Rect d{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                  static_cast<std::int32_t>(x) + s.width(), static_cast<std::int32_t>(y) + s.height()};
     std::uint32_t bf = 0;
@@ -763,7 +765,10 @@ HResult SurfaceImpl::blit(const Rect* dst_rect, SurfaceImpl* src, const Rect* sr
   const std::uint32_t dbpp = detail::bytes_per_pixel(format_);
   const bool same = src->format_ == format_;
   const std::uint32_t* pal = src->palette_ ? src->palette_->colours : nullptr;
-  const std::int64_t sw = s.width(), sh = s.height(), dw = d.width(), dh = d.height();
+  // In 64 bits: a clipped destination may reach far beyond the surface.
+  const std::int64_t sw = s.width(), sh = s.height();
+  const std::int64_t dw = static_cast<std::int64_t>(d.right) - d.left;
+  const std::int64_t dh = static_cast<std::int64_t>(d.bottom) - d.top;
   if (same && !keyed && sw == dw && sh == dh) {
     // The common frame copy: whole rows at a time.
     std::lock_guard<std::mutex> dst_lock(pixel_mutex_);
@@ -778,11 +783,11 @@ HResult SurfaceImpl::blit(const Rect* dst_rect, SurfaceImpl* src, const Rect* sr
   } else {
     std::unique_lock<std::mutex> dst_lock(pixel_mutex_);
     for (std::int32_t y = v.top; y < v.bottom; ++y) {
-      const std::int32_t sy = s.top + static_cast<std::int32_t>((y - d.top) * sh / dh);
+      const std::int32_t sy = s.top + static_cast<std::int32_t>((static_cast<std::int64_t>(y) - d.top) * sh / dh);
       const std::uint8_t* srow = src_pixels + static_cast<std::size_t>(sy) * src->pitch_;
       std::uint8_t* drow = pixels_.data() + static_cast<std::size_t>(y) * pitch_;
       for (std::int32_t x = v.left; x < v.right; ++x) {
-        const std::int32_t sx = s.left + static_cast<std::int32_t>((x - d.left) * sw / dw);
+        const std::int32_t sx = s.left + static_cast<std::int32_t>((static_cast<std::int64_t>(x) - d.left) * sw / dw);
         const std::uint32_t raw = detail::read_raw(src->format_, srow + static_cast<std::size_t>(sx) * sbpp);
         if (keyed && raw >= key.low && raw <= key.high) continue;
         const std::uint32_t out = same ? raw : detail::xrgb_to_raw(format_, detail::raw_to_xrgb(src->format_, raw, pal));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -388,6 +390,13 @@ TEST_F(Display, WindowedPrimaryShowsTheClientAreaAndClipsToTheWindow) {
   const Rect wider{origin.x - 4, origin.y, origin.x + 4, origin.y + 2};
   ASSERT_EQ(primary->Blt(&wider, draw, nullptr, DDBLT_WAIT, nullptr), DD_OK);
   EXPECT_EQ(ps::last_presented_frame(&w, &h), (std::vector<std::uint32_t>{3, 3, 4, 4, 7, 7, 8, 8}));
+  // A destination spanning the whole coordinate range: the window shows the
+  // middle of the source, and nothing overflows on the way.
+  const Rect vast{INT32_MIN, origin.y, INT32_MAX, origin.y + 2};
+  ASSERT_EQ(primary->Blt(&vast, draw, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(ps::last_presented_frame(&w, &h), (std::vector<std::uint32_t>{3, 3, 3, 3, 7, 7, 7, 7}));
+  const Rect bad_source{INT32_MIN, 0, INT32_MAX, 1};
+  EXPECT_EQ(primary->BltFast(0, 0, draw, &bad_source, DDBLTFAST_WAIT), DDERR_INVALIDRECT);
 }
 
 TEST_F(Display, DrawingOnThePrimaryFromAnotherThreadShowsAtTheNextPump) {
