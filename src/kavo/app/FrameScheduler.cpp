@@ -223,7 +223,7 @@ void KavoAppBase::UpdateTick() {
   ++updateCount;
   if (!minimized && widgetManager) widgetManager->UpdateTree();
   if (musicInterface) musicInterface->Update();
-  purgeSharedImages = false;
+  PurgeReleasedSharedImages();
 }
 
 void KavoAppBase::UpdateFraction(float step) {

@@ -58,6 +58,9 @@ KavoAppBase::KavoAppBase() {
   demoFileName = demoBaseName + ".dmo";
 
   widgetManager = std::make_unique<WidgetManager>(this);
+  sharedImages = std::make_unique<SharedImageRegistry>(
+      this, [this]() -> CriticalSection& { return imageLock(); },
+      SharedImageRegistry::DisplayMaker([this]() { return display.get(); }));
 
   if (platform::GetSystemMetrics(platform::SM_TABLETPC) != 0) {
     isTabletPc = true;
@@ -76,6 +79,7 @@ KavoAppBase::~KavoAppBase() {
     invisibleWindow = nullptr;
   }
   widgetManager.reset();
+  sharedImages.reset();  // the shared images go before the display they may use
   display.reset();
   musicInterface.reset();
   soundManager.reset();
@@ -148,7 +152,56 @@ void KavoAppBase::RemoveImageTextures(MemoryImage* /*image*/) {}
 
 bool KavoAppBase::RecoverPixels(MemoryImage* /*image*/) { return false; }
 
-// --- sound volumes ------------------------------------------------------------
+// --- image registries -----------------------------------------------------------
+
+// The walks run on the main thread without the lock, as images are made and
+// deleted there while the display changes.
+void KavoAppBase::DropAllNativeImageData() { Kavo::DropAllNativeImageData(memoryImages); }
+
+void KavoAppBase::DropAllExtraImageBuffers() { Kavo::DropAllExtraImageBuffers(memoryImages, imageLock()); }
+
+void KavoAppBase::RebuildAllImages() { Kavo::RebuildAllImages(memoryImages); }
+
+DDImage* KavoAppBase::LoadImageFile(const std::string& path, bool commit) {
+  return Kavo::LoadImageFile(display.get(), path, commit);
+}
+
+SharedImageHandle KavoAppBase::AcquireSharedImage(const std::string& path, const std::string& variant,
+                                                  bool* isNew) {
+  return sharedImages->Acquire(path, variant, isNew);
+}
+
+void KavoAppBase::PurgeReleasedSharedImages() {
+  if (sharedImages) sharedImages->PurgeReleased();
+}
+
+DDImage* KavoAppBase::DuplicateImageRect(Image* source, const Rect& rect) {
+  return Kavo::DuplicateImageRect(display.get(), source, rect);
+}
+
+DDImage* KavoAppBase::DuplicateImage(Image* source) { return Kavo::DuplicateImage(display.get(), source); }
+
+// --- sounds and volumes ---------------------------------------------------------
+
+void KavoAppBase::PlaySoundByIdPanned(int id, double pan) {
+  if (!soundManager) return;
+  DSoundInstance* instance = soundManager->AcquireChannel(id);
+  if (instance == nullptr) return;
+  instance->SetPan(pan);
+  instance->Play(false, true);
+}
+
+void KavoAppBase::PlaySoundById(int id) {
+  if (!soundManager) return;
+  DSoundInstance* instance = soundManager->AcquireChannel(id);
+  if (instance != nullptr) instance->Play(false, true);
+}
+
+double KavoAppBase::GetMasterVolume() { return soundManager ? soundManager->GetMasterVolume() : 0.0; }
+
+void KavoAppBase::SetMasterVolume(double volume) {
+  if (soundManager) soundManager->SetMasterVolume(volume);
+}
 
 void KavoAppBase::SetMusicVolume(double volume) {
   musicVolume = volume;
@@ -163,8 +216,8 @@ void KavoAppBase::SetSfxVolume(double volume) {
 void KavoAppBase::Mute(bool automatic) {
   ++muteCount;
   if (automatic) ++autoMuteCount;
-  if (musicInterface) musicInterface->SetVolume(0.0);
-  if (soundManager) soundManager->SetVolume(0.0);
+  SetMusicVolume(musicVolume);
+  SetSfxVolume(sfxVolume);
 }
 
 void KavoAppBase::Unmute(bool automatic) {
@@ -174,10 +227,8 @@ void KavoAppBase::Unmute(bool automatic) {
     --autoMuteCount;
   }
   --muteCount;
-  if (muteCount == 0) {
-    SetMusicVolume(musicVolume);
-    SetSfxVolume(sfxVolume);
-  }
+  SetMusicVolume(musicVolume);
+  SetSfxVolume(sfxVolume);
 }
 
 // --- system pop-ups and fatal errors --------------------------------------------

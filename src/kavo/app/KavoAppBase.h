@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "kavo/app/CriticalSection.h"
+#include "kavo/app/ImageRegistry.h"
 #include "kavo/graphics/ImageHost.h"
 #include "kavo/graphics/Ratio.h"
 #include "kavo/graphics/Rect.h"
@@ -65,9 +66,9 @@ public:
   // --- window and display -------------------------------------------------
   virtual void CreateMainWindow();
   virtual void RefreshCursor() {}
-  virtual void RebuildAllImages() {}
-  virtual void DropAllNativeImageData() {}
-  virtual void DropAllExtraImageBuffers() {}
+  virtual void RebuildAllImages();
+  virtual void DropAllNativeImageData();
+  virtual void DropAllExtraImageBuffers();
   virtual void OnLoadingThreadDone() {}
   virtual BassMusicInterface* CreateMusicInterface(WindowHandle window);
   virtual void OnInitDone() {}
@@ -95,13 +96,23 @@ public:
   virtual void OnBeforeDisplayInit() {}
   virtual void OnAfterDisplayInit() {}
   virtual bool SkipChangeToExeDir(const std::string& /*folder*/) { return false; }
+  virtual void PlaySoundByIdPanned(int id, double pan);
+  virtual void PlaySoundById(int id);
+  virtual double GetMasterVolume();
   virtual double GetMusicVolume() { return musicVolume; }
   virtual double GetSfxVolume() { return sfxVolume; }
   virtual bool IsMuted() { return muteCount > 0; }
+  virtual void SetMasterVolume(double volume);
   virtual void SetMusicVolume(double volume);
   virtual void SetSfxVolume(double volume);
   virtual void Mute(bool automatic);
   virtual void Unmute(bool automatic);
+  // A new surface-backed image of the file, or null when it cannot be read.
+  virtual DDImage* LoadImageFile(const std::string& path, bool commit);
+  // The image for the path and variant, loaded on first use (null inside the
+  // handle when the file cannot be read).
+  virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,
+                                               bool* isNew = nullptr);
   virtual void ChangeScreenMode(bool windowed, bool is3D, bool force);
   virtual void ChangeScreenMode(bool windowed);
   virtual void ReapplyScreenMode();
@@ -156,6 +167,11 @@ public:
   std::string RegistryKeyPath() const;
 
   void SetImageCursorsEnabled(bool enabled) { imageCursorsEnabled = enabled; }
+
+  // Shared images and copies of images.
+  void PurgeReleasedSharedImages();
+  DDImage* DuplicateImageRect(Image* source, const Rect& rect);
+  DDImage* DuplicateImage(Image* source);
 
   // What the images need of the application.
   void RegisterMemoryImage(MemoryImage* image) override;
@@ -217,6 +233,7 @@ public:
   int muteCount = 0, autoMuteCount = 0;
   bool fastForwardMuted = false;
   std::set<MemoryImage*> memoryImages;
+  std::unique_ptr<SharedImageRegistry> sharedImages;
   int catchUpCount = 0;
   int updatePeriodMs = 10;
   bool inPaint = false;

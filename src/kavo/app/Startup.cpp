@@ -1,12 +1,14 @@
 // Start-up: Init brings the application from construction to a window with a
 // display and sound; Start runs the main loop until shutdown.
 #include <cstdio>
+#include <mutex>
 #include <unistd.h>
 
 #include "kavo/app/CommandLine.h"
 #include "kavo/app/CommonUtils.h"
 #include "kavo/app/KavoAppBase.h"
 #include "kavo/graphics/DDInterface.h"
+#include "kavo/rasteriser/Rasteriser.h"
 #include "kavo/sound/SoundStandIn.h"
 #include "kavo/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -31,6 +33,10 @@ void KavoAppBase::Init() {
   primaryThreadId = platform::GetCurrentThreadId();
   platform::MarkMainThread();
   if (shutdownDone) return;
+
+  // The software rasteriser's routine table, filled once for the process.
+  static std::once_flag fillers;
+  std::call_once(fillers, InitTriangleFillers);
 
   if (!platform::IsModulePresent("ddraw.dll") || !platform::IsModulePresent("dsound.dll")) {
     platform::MessageBoxW(nullptr,
