@@ -213,8 +213,10 @@ int Widget::MeasureWrappedText(Graphics* g, int width, const std::wstring& text,
 }
 
 int Widget::CountDecimalDigits(std::int64_t value) {
+    // Dividing instead of raising a limit: no power of ten overflows, up to
+    // the 19 digits of the largest value. Negative values count as one digit.
     int count = 1;
-    for (std::int64_t limit = 10; value >= limit && count < 19; limit *= 10) ++count;
+    for (; value >= 10; value /= 10) ++count;
     return count;
 }
 
@@ -222,12 +224,14 @@ void Widget::DrawNumberFromDigitStrip(Graphics* g, std::int64_t value, int x, in
     if (g == nullptr || strip == nullptr) return;
     if (value < 0) value = 0;  // the strip has no minus sign
     const int n = CountDecimalDigits(value);
-    std::int64_t divisor = 1;
+    // 10^19 still fits unsigned 64 bits.
+    std::uint64_t divisor = 1;
     for (int i = 0; i < n; ++i) divisor *= 10;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(value);
     const int cell = strip->Width() / 10;
     for (int i = 0; i < n; ++i) {
         divisor /= 10;
-        const int digit = static_cast<int>((value / divisor) % 10);
+        const int digit = static_cast<int>((magnitude / divisor) % 10);
         const int cellX = x + i * (cell + spacing);
         std::unique_ptr<Graphics> copy(g->Clone());
         copy->ClipRect(cellX, y, cell, strip->Height());

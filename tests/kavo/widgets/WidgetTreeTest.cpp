@@ -2,6 +2,7 @@
 // and draw passes, and the widget's own helpers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,7 +290,8 @@ TEST(WidgetNumbers, DigitCountAndStripCells) {
     const struct {
         long long value;
         int digits;
-    } cases[] = {{0, 1}, {9, 1}, {10, 2}, {999999999, 9}, {1000000000, 10}, {2147483647, 10}, {-5, 1}};
+    } cases[] = {{0, 1}, {9, 1}, {10, 2}, {999999999, 9}, {1000000000, 10}, {2147483647, 10}, {-5, 1},
+                  {999999999999999999LL, 18}, {1000000000000000000LL, 19}, {INT64_MAX, 19}, {INT64_MIN, 1}};
     for (const auto& c : cases) EXPECT_EQ(w.CountDecimalDigits(c.value), c.digits) << c.value;
 
     kavo_test::RecordingImage dest(200, 50), strip(100, 12, "strip");
@@ -306,6 +308,11 @@ TEST(WidgetNumbers, DigitCountAndStripCells) {
     w.DrawNumberFromDigitStrip(&g, -42, 0, 0, &strip, 0);
     EXPECT_EQ(dest.calls, (std::vector<std::string>{"BlitImage(strip 0,0 src=(0,0,10,12) #FFFFFFFF m0)"}))
         << "a negative value shows as 0";
+    dest.Clear();
+    w.DrawNumberFromDigitStrip(&g, INT64_MAX, 0, 0, &strip, 0);
+    ASSERT_EQ(dest.calls.size(), 19u);
+    EXPECT_EQ(dest.calls.front(), "BlitImage(strip 0,0 src=(90,0,10,12) #FFFFFFFF m0)") << "leading 9";
+    EXPECT_EQ(dest.calls.back(), "BlitImage(strip 180,0 src=(70,0,10,12) #FFFFFFFF m0)") << "trailing 7";
 }
 
 TEST(WidgetText, ShadowedLineRectangleCoversBothDraws) {
