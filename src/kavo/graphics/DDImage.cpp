@@ -117,11 +117,24 @@ bool DDImage::AcquireSurfaceBits() {
 bool DDImage::ReleaseSurfaceBits() {
     if (IsDisplaySurface3D()) return false;
     if (mLockCount <= 0) return true;
+    if (mLockCount == 1 && mUploadPending) {
+        FlushUpload();
+        // Between locks the surface is the true picture: whatever else writes
+        // into it is read back before the next memory draw.
+        DropMemoryData();
+    }
     if (--mLockCount == 0 && mSurface != nullptr) mSurface->Unlock(nullptr);
     return true;
 }
 
+void DDImage::FlushUpload() {
+    if (!mUploadPending) return;
+    mUploadPending = false;
+    UploadToSurface();
+}
+
 void DDImage::ReleaseSurface() {
+    mUploadPending = false;
     if (mSurface == nullptr) return;
     if (mLockCount > 0) mSurface->Unlock(nullptr);
     mLockCount = 0;
@@ -156,6 +169,8 @@ void DDImage::DiscardSurface() {
 
 platform::IDirectDrawSurface* DDImage::EnsureSurface() {
     if (mSurface == nullptr) CreateSurface();
+    // Whoever writes into the surface now must find the memory draws in it.
+    FlushUpload();
     return mSurface;
 }
 
@@ -337,8 +352,12 @@ void DDImage::ApplyLoadOptions() {
 void DDImage::NoteBitsChanged() {
     MemoryImage::NoteBitsChanged();
     if (mAttached) {
-        // The surface handed in is the picture: the memory draw goes back into it.
-        UploadToSurface();
+        // The surface handed in is the picture: the memory draw goes back into
+        // it, at once or, inside a lock (a paint), when that lock ends.
+        if (mLockCount > 0)
+            mUploadPending = true;
+        else
+            UploadToSurface();
         return;
     }
     ReleaseSurface();
@@ -372,7 +391,11 @@ void DDImage::SetPreferVideoMemory(bool videoMemory) {
 
 bool DDImage::SoftwareDrawReady() { return GetPixels() != nullptr; }
 
-bool DDImage::SoftwarePath() { return mHasTranslucency || mHasTransparency || Display3D(); }
+bool DDImage::SoftwarePath() {
+    // An attached surface with a memory copy keeps drawing into the copy, so
+    // fills between blits do not force a write-back and a read-back each.
+    return mHasTranslucency || mHasTransparency || Display3D() || (mAttached && mBits != nullptr);
+}
 
 bool DDImage::FillPolygon(const Point*, int, const Rect*, const Color&, int, int, int, int) {
     // Only the Direct3D renderer fills polygons, and there is none yet.

@@ -4,7 +4,8 @@
 // go straight into the locked surface when the picture is opaque; images with
 // transparent or translucent pixels draw in memory. Blits draw through the
 // memory form for now; afterwards the surface is dropped and made again from
-// the pixels when next needed.
+// the pixels when next needed. An attached surface (the screen) is drawn
+// through a memory copy that is written back into it.
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     bool mWantsSurface = false;
     int mLockCount = 0;
     platform::SurfaceDesc mLockedDesc;
+    // An attached surface whose memory form was drawn while locked: the
+    // picture goes up once, when the outermost lock ends.
+    bool mUploadPending = false;
 
     explicit DDImage(DDInterface* display);
     DDImage(const DDImage&) = delete;
@@ -110,6 +114,7 @@ private:
     bool SoftwarePath();
     void ReleaseSurface();
     void UploadToSurface();
+    void FlushUpload();
     void BresenhamLine(double x1, double y1, double x2, double y2, const Color& color, bool additive);
 };
 

@@ -249,6 +249,33 @@ TEST_F(SurfaceImage, AttachedSurfaceKeepsSoftwareDrawsAndIsNeverDropped) {
     screen.DiscardSurface();
     EXPECT_EQ(screen.mSurface, surface);
     EXPECT_EQ(At(screen, 2, 1), 0x123456u);
+
+    // Inside a lock (a paint) the draws collect in memory, fills too, and go
+    // into the surface once when the lock ends.
+    ASSERT_TRUE(screen.AcquireSurfaceBits());
+    screen.BlitImage(sprite.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+    screen.FillRect(Rect(1, 0, 1, 1), Color(255, 255, 255), 0);
+    screen.BlitImage(sprite.get(), 3, 2, Rect(0, 0, 1, 1), Color::White, 0);
+    EXPECT_TRUE(screen.mUploadPending);
+    const auto* row0 = static_cast<const std::uint32_t*>(screen.mLockedDesc.surface);
+    EXPECT_EQ(row0[0] & 0xFFFFFFu, 0u) << "not written back yet";
+    screen.ReleaseSurfaceBits();
+    EXPECT_FALSE(screen.mUploadPending);
+    EXPECT_EQ(screen.mBits, nullptr) << "between paints the surface is the picture";
+    EXPECT_EQ(At(screen, 0, 0), 0x123456u);
+    EXPECT_EQ(At(screen, 1, 0), 0xFFFFFFu);
+    EXPECT_EQ(At(screen, 3, 2), 0x123456u);
+    EXPECT_EQ(At(screen, 2, 1), 0x123456u);
+
+    // A writer that takes the surface itself finds the pending draws in it.
+    ASSERT_TRUE(screen.AcquireSurfaceBits());
+    screen.BlitImage(sprite.get(), 0, 1, Rect(0, 0, 1, 1), Color::White, 0);
+    ASSERT_EQ(screen.EnsureSurface(), surface);
+    EXPECT_FALSE(screen.mUploadPending);
+    const auto* row1 = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(screen.mLockedDesc.surface) + screen.mLockedDesc.pitch);
+    EXPECT_EQ(row1[0] & 0xFFFFFFu, 0x123456u);
+    screen.ReleaseSurfaceBits();
 }
 
 }  // namespace
