@@ -458,6 +458,7 @@ class SdlBackend : public Backend {
         e.down = ev.type == SDL_KEYDOWN;
         e.repeat = ev.key.repeat != 0;
         e.virtual_key = virtual_key_from_sdl(ev.key.keysym.sym);
+        if (e.virtual_key == 0) e.virtual_key = virtual_key_from_sdl_scancode(ev.key.keysym.scancode);
         e.scan_code = static_cast<std::uint32_t>(ev.key.keysym.scancode);
         if (e.virtual_key == 0) return;
         break;

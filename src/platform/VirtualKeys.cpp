@@ -62,4 +62,26 @@ std::uint32_t virtual_key_from_sdl(std::int32_t k) {
   return 0;
 }
 
+std::uint32_t virtual_key_from_sdl_scancode(std::int32_t sc_code) {
+  // USB usage order: letters 4..29, digits 1..9 then 0 at 30..39.
+  if (sc_code >= 4 && sc_code <= 29) return static_cast<std::uint32_t>('A' + (sc_code - 4));
+  if (sc_code >= 30 && sc_code <= 38) return static_cast<std::uint32_t>('1' + (sc_code - 30));
+  if (sc_code == 39) return '0';
+  switch (sc_code) {
+    case 45: return VK_OEM_MINUS;
+    case 46: return VK_OEM_PLUS;
+    case 47: return VK_OEM_4;
+    case 48: return VK_OEM_6;
+    case 49: return VK_OEM_5;
+    case 51: return VK_OEM_1;
+    case 52: return VK_OEM_7;
+    case 53: return VK_OEM_3;
+    case 54: return VK_OEM_COMMA;
+    case 55: return VK_OEM_PERIOD;
+    case 56: return VK_OEM_2;
+    case 100: return VK_OEM_102;
+    default: return 0;
+  }
+}
+
 }  // namespace platform

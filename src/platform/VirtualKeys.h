@@ -84,5 +84,11 @@ constexpr std::uint32_t VK_OEM_102 = 0xE2;     // <> on European keyboards
 // The virtual key for an SDL keycode (SDL_Keycode value), 0 when the key has
 // none. Left/right modifiers map to the generic VK_SHIFT, VK_CONTROL, VK_MENU.
 std::uint32_t virtual_key_from_sdl(std::int32_t sdl_keycode);
+// The virtual key of a letter, digit or punctuation key by its position (SDL
+// scancode), 0 for other keys. Used when the layout gives a key a character
+// without a virtual key of its own (a Cyrillic or Greek letter, an accented
+// letter): the key keeps the code of the US key in its place, so Ctrl+C and
+// the other shortcuts work on any layout.
+std::uint32_t virtual_key_from_sdl_scancode(std::int32_t sdl_scancode);
 
 }  // namespace platform

@@ -31,3 +31,23 @@ TEST(VirtualKeys, SdlKeycodesMapToWindowsVirtualKeys) {
     EXPECT_EQ(virtual_key_from_sdl(c.sdl), c.vk);
   }
 }
+
+TEST(VirtualKeys, KeysWithoutACodeOfTheirOwnTakeTheirPositionsCode) {
+  // A Cyrillic layout's letter at the C position and a French layout's é at 2.
+  EXPECT_EQ(virtual_key_from_sdl(0x441), 0u);
+  EXPECT_EQ(virtual_key_from_sdl_scancode(SDL_SCANCODE_C), static_cast<std::uint32_t>('C'));
+  EXPECT_EQ(virtual_key_from_sdl(0xE9), 0u);
+  EXPECT_EQ(virtual_key_from_sdl_scancode(SDL_SCANCODE_2), static_cast<std::uint32_t>('2'));
+  struct Case {
+    SDL_Scancode sc;
+    std::uint32_t vk;
+  } cases[] = {
+      {SDL_SCANCODE_A, 'A'},  {SDL_SCANCODE_Z, 'Z'},           {SDL_SCANCODE_1, '1'},
+      {SDL_SCANCODE_0, '0'},  {SDL_SCANCODE_SEMICOLON, VK_OEM_1}, {SDL_SCANCODE_GRAVE, VK_OEM_3},
+      {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102}, {SDL_SCANCODE_F1, 0}, {SDL_SCANCODE_MODE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.sc));
+    EXPECT_EQ(virtual_key_from_sdl_scancode(c.sc), c.vk);
+  }
+}
