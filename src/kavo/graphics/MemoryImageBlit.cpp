@@ -87,7 +87,7 @@ __attribute__((target("avx2"))) int BlendRunOverOpaqueAvx2(std::uint32_t* d, con
 
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return have && VectorPathsEnabled();
 }
 #endif
 
@@ -105,6 +105,7 @@ void BlendRunOverOpaque(std::uint32_t* d, const std::uint32_t* s, int n) {
     const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const __m128i redGreenLanes = _mm_set_epi16(0, -1, -1, 0, 0, -1, -1, 0);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const int vectorEnd = VectorPathsEnabled() ? n : 0;
     const auto blendTwo = [&](__m128i dw, __m128i sw) {
         // Each pixel's alpha in all four of its lanes.
         __m128i a = _mm_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3));
@@ -115,7 +116,7 @@ void BlendRunOverOpaque(std::uint32_t* d, const std::uint32_t* s, int n) {
         const __m128i shiftFirst = _mm_add_epi16(_mm_srli_epi16(pd, 8), _mm_srli_epi16(ps, 8));
         return _mm_or_si128(_mm_and_si128(sumFirst, redGreenLanes), _mm_and_si128(shiftFirst, blueLanes));
     };
-    for (; i + 4 <= n; i += 4) {
+    for (; i + 4 <= vectorEnd; i += 4) {
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i lo = blendTwo(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));

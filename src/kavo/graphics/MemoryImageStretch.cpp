@@ -226,7 +226,7 @@ __attribute__((target("avx2"))) int EnlargeRowAvx2(const std::uint32_t* row, con
 
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return have && VectorPathsEnabled();
 }
 #endif
 

@@ -45,6 +45,14 @@ inline std::int32_t TruncInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
+// Whether the vectorised row routines may run (they still need the processor
+// to have the instructions). Tests switch them off to compare with the plain
+// code, which gives the same pixels.
+inline bool& VectorPathsEnabled() {
+    static bool enabled = true;
+    return enabled;
+}
+
 inline std::uint32_t Alpha(std::uint32_t p) { return p >> 24; }
 inline std::uint32_t Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
 inline std::uint32_t Green(std::uint32_t p) { return (p >> 8) & 0xFF; }

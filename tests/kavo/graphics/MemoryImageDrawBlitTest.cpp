@@ -94,6 +94,39 @@ TEST_F(BlitTest, RunPathAndPerPixelPathGiveTheSamePixels) {
     EXPECT_NE(Read(*runPath), background);
 }
 
+TEST_F(BlitTest, VectorisedRunPathGivesThePlainPixels) {
+    // Runs of every class and of lengths 1 to 40, so that the 8- and 4-pixel
+    // blocks and the single pixels after them all meet every alpha.
+    const int w = 700, h = 5;
+    Pixels pixels(static_cast<std::size_t>(w) * h);
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < pixels.size();) {
+        seed = Mix(seed + 17);
+        const std::size_t len = 1 + seed % 40;
+        const std::uint32_t kind = (seed >> 8) % 4;  // clear, opaque, translucent twice as often
+        for (std::size_t k = 0; k < len && i < pixels.size(); ++k, ++i) {
+            const std::uint32_t m = Mix(static_cast<std::uint32_t>(i) + 5);
+            const std::uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + m % 254;
+            pixels[i] = (alpha << 24) | (m >> 8);
+        }
+    }
+    pixels[3] = 0x01FFFFFF;  // the extremes of the translucent range
+    pixels[4] = 0xFEFFFFFF;
+    auto source = Make(w, h, pixels);
+    Pixels background(pixels.size());
+    for (std::size_t i = 0; i < background.size(); ++i) background[i] = 0xFF000000 | Mix(static_cast<std::uint32_t>(i * 3));
+    for (const Rect& src : {Rect(0, 0, w, h), Rect(5, 1, w - 9, 4)}) {
+        auto vector = Make(w, h, background);
+        auto plain = Make(w, h, background);
+        vector->BlitImage(source.get(), 2, 0, src, kWhite, 0);
+        {
+            PlainPathsOnly plainOnly;
+            plain->BlitImage(source.get(), 2, 0, src, kWhite, 0);
+        }
+        EXPECT_EQ(Read(*vector), Read(*plain)) << src.x;
+    }
+}
+
 TEST_F(BlitTest, PaletteSourceMatchesItsThirtyTwoBitTwin) {
     const int w = 300, h = 4;
     // Every kind of run, drawn from few enough colours for a palette.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kavo/graphics/MemoryImage.h"
+#include "kavo/graphics/SoftPixel.h"
 #include "support/FakeImageHost.h"
 
 namespace softdraw_test {
@@ -50,6 +51,14 @@ struct SoftDrawFixture : ::testing::Test {
             if (before[i] != after[i]) out.insert({static_cast<int>(i % width), static_cast<int>(i / width)});
         return out;
     }
+};
+
+// Keeps the drawing on its plain (not vectorised) code while it lives.
+struct PlainPathsOnly {
+    PlainPathsOnly() { Kavo::soft::VectorPathsEnabled() = false; }
+    ~PlainPathsOnly() { Kavo::soft::VectorPathsEnabled() = true; }
+    PlainPathsOnly(const PlainPathsOnly&) = delete;
+    PlainPathsOnly& operator=(const PlainPathsOnly&) = delete;
 };
 
 // Distinct, reproducible pixel values.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "MemoryImageDrawTestSupport.h"
@@ -227,14 +228,21 @@ TEST_F(StretchTest, SmoothStretchMatchesTheStepByStepFilter) {
         {Rect(0, 0, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 60, 50)},   // same size
         {Rect(0, 0, 60, 1), Rect(0, 22, 37, 1), Rect(0, 0, 60, 50)},    // one row, last of the source
     };
-    for (const Case& c : cases) {
-        auto dest = Make(60, 50, background);
-        dest->BlitStretched(source.get(), c.dest, c.source, c.clip, kWhite, 0, false);
-        RectD sourceOut;
-        Rect destOut;
-        ASSERT_TRUE(MemoryImage::ClipStretch(c.source, c.clip, c.dest, sourceOut, destOut));
-        EXPECT_EQ(Read(*dest), ReferenceSmooth(pixels, w, background, 60, destOut, sourceOut))
-            << c.dest.width << "x" << c.dest.height << " clip " << c.clip.x << "," << c.clip.y;
+    // Both with the vectorised rows (where the processor has them) and without.
+    for (bool vector : {true, false}) {
+        for (const Case& c : cases) {
+            auto dest = Make(60, 50, background);
+            {
+                std::unique_ptr<PlainPathsOnly> plainOnly(vector ? nullptr : new PlainPathsOnly);
+                dest->BlitStretched(source.get(), c.dest, c.source, c.clip, kWhite, 0, false);
+            }
+            RectD sourceOut;
+            Rect destOut;
+            ASSERT_TRUE(MemoryImage::ClipStretch(c.source, c.clip, c.dest, sourceOut, destOut));
+            EXPECT_EQ(Read(*dest), ReferenceSmooth(pixels, w, background, 60, destOut, sourceOut))
+                << c.dest.width << "x" << c.dest.height << " clip " << c.clip.x << "," << c.clip.y << " vector "
+                << vector;
+        }
     }
 }
 
