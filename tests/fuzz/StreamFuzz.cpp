@@ -192,16 +192,36 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// A buffer that cannot seek: the bytes left are unknown to the stream.
+class PipeBuf : public std::streambuf {
+public:
+    PipeBuf(const std::uint8_t* data, std::size_t size)
+        : data_(reinterpret_cast<const char*>(data), size) {
+        setg(data_.data(), data_.data(), data_.data() + data_.size());
+    }
+
+private:
+    std::string data_;
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    // The first byte picks the exception mask; the rest is the file.
+    // The first byte picks the exception mask (bits 0-1) and the buffer (bits
+    // 2-3: the file buffer, a string buffer, a buffer that cannot seek); the
+    // rest is the file.
     static const std::uint32_t masks[] = {13, 5, 1, 0};
     const std::uint32_t mask = masks[data[0] & 3];
+    const int kind = (data[0] >> 2) & 3;
     {
         MemoryFile file(data + 1, size - 1);
         file.open("fuzz", vetra::open_mode::in | vetra::open_mode::binary);
-        BasicFileBuf buf;
-        buf.set_file(&file);
+        BasicFileBuf filebuf;
+        filebuf.set_file(&file);
+        std::stringbuf stringbuf(std::string(reinterpret_cast<const char*>(data + 1), size - 1),
+                                 std::ios_base::in | std::ios_base::binary);
+        PipeBuf pipebuf(data + 1, size - 1);
+        std::streambuf* buffers[] = {&filebuf, &stringbuf, &pipebuf, &filebuf};
+        std::streambuf& buf = *buffers[kind];
         Document doc;
         bool read_cleanly = false;
         try {
