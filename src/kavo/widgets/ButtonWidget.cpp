@@ -6,8 +6,6 @@
 #include "kavo/widgets/WidgetManager.h"
 
 namespace Kavo {
-inline namespace toolkit {
-
 namespace {
 
 const Color kButtonColors[6] = {Color(0, 0, 0),       Color(0, 0, 0),       Color(0, 0, 0),
@@ -293,5 +291,4 @@ void DialogButton::Draw(Graphics* g) {
     if (down) g->Translate(-mPressedOffsetX, -mPressedOffsetY);
 }
 
-}  // namespace toolkit
 }  // namespace Kavo

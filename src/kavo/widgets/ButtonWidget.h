@@ -11,8 +11,6 @@ namespace Kavo {
 class Font;
 class Image;
 
-inline namespace toolkit {
-
 class ButtonListener {
 public:
     virtual ~ButtonListener() = default;
@@ -106,5 +104,4 @@ public:
     void Draw(Graphics* g) override;
 };
 
-}  // namespace toolkit
 }  // namespace Kavo

@@ -10,8 +10,6 @@
 #include "kavo/widgets/WidgetManager.h"
 
 namespace Kavo {
-inline namespace toolkit {
-
 namespace {
 
 // Stands in for the system font until the font layer installs its maker.
@@ -267,5 +265,4 @@ void Widget::DetachFromManager() {
     mManager = nullptr;
 }
 
-}  // namespace toolkit
 }  // namespace Kavo

@@ -16,8 +16,6 @@ class Font;
 class Image;
 class KavoAppBase;
 
-inline namespace toolkit {
-
 struct Insets {
     int left = 0;
     int top = 0;
@@ -113,5 +111,4 @@ public:
     void DetachFromManager();
 };
 
-}  // namespace toolkit
 }  // namespace Kavo

@@ -7,8 +7,6 @@
 #include "kavo/widgets/WidgetManager.h"
 
 namespace Kavo {
-inline namespace toolkit {
-
 bool RectsIntersect(const Rect& a, const Rect& b) {
     // 64-bit edges: widgets far off screen must not wrap around.
     const std::int64_t ar = std::int64_t{a.x} + a.width, ab = std::int64_t{a.y} + a.height;
@@ -264,6 +262,9 @@ void WidgetContainer::OnAttachedToManager(WidgetManager* m) {
 
 void WidgetContainer::OnDetachedFromManager(WidgetManager* m) {
     for (Widget* child : mChildren) {
+        // A child that already left through its own DetachFromManager has
+        // been told; telling it twice would repeat its goodbye.
+        if (child->mManager == nullptr) continue;
         m->DropWidgetReferences(child);
         child->OnDetachedFromManager(m);
         child->mManager = nullptr;
@@ -373,5 +374,4 @@ Widget* WidgetContainer::FindWidgetAt(int x, int y, std::int32_t flags, bool* fo
     return nullptr;
 }
 
-}  // namespace toolkit
 }  // namespace Kavo

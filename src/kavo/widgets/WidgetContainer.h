@@ -3,10 +3,6 @@
 // the root, the widget manager. Children are kept back to front by z-order;
 // the container finds the topmost widget under a point, marks widgets dirty
 // and runs the update, fractional update and draw passes down the tree.
-//
-// The toolkit's classes sit in an inline namespace so that their symbols stay
-// apart from the application core's earlier stand-in manager until the core
-// includes this toolkit in its place; callers name them Kavo::Widget etc.
 #include <cstdint>
 #include <list>
 
@@ -16,8 +12,6 @@
 namespace Kavo {
 
 class Graphics;
-
-inline namespace toolkit {
 
 class Widget;
 class WidgetManager;
@@ -126,5 +120,4 @@ protected:
     Widget* BaseModalWidget() const;
 };
 
-}  // namespace toolkit
 }  // namespace Kavo

@@ -5,8 +5,6 @@
 #include "kavo/graphics/ImageHost.h"
 
 namespace Kavo {
-inline namespace toolkit {
-
 namespace {
 
 void ForgetManager(WidgetContainer* c) {
@@ -492,5 +490,4 @@ void WidgetManager::DrawDeferredOverlays(int limit) {
     }
 }
 
-}  // namespace toolkit
 }  // namespace Kavo

@@ -14,8 +14,6 @@ namespace Kavo {
 class Image;
 class KavoAppBase;
 
-inline namespace toolkit {
-
 struct BaseModalLevel {
     Widget* widget = nullptr;
     Widget* previousBaseModal = nullptr;
@@ -119,5 +117,4 @@ protected:
     virtual bool Is3DAccelerated();
 };
 
-}  // namespace toolkit
 }  // namespace Kavo

@@ -261,6 +261,29 @@ TEST(WidgetLifetime, DestroyedWhileAttachedLeavesNoReferenceBehind) {
     m.DetachAllChildren(false, false);
 }
 
+TEST(WidgetLifetime, DetachingTellsEachWidgetOfTheSubtreeOnce) {
+    struct Counting : TraceWidget {
+        using TraceWidget::TraceWidget;
+        int goodbyes = 0;
+        void OnDetachedFromManager(Kavo::WidgetManager* m) override {
+            ++goodbyes;
+            TraceWidget::OnDetachedFromManager(m);
+        }
+    };
+    WidgetManager m(nullptr);
+    Counting parent("p", nullptr, 0, 0, 100, 100), child("c", nullptr), grandchild("g", nullptr);
+    child.AttachChild(&grandchild);
+    parent.AttachChild(&child);
+    m.AttachChild(&parent);
+    EXPECT_EQ(grandchild.mManager, &m);
+    m.DetachChild(&parent);
+    EXPECT_EQ(parent.goodbyes, 1);
+    EXPECT_EQ(child.goodbyes, 1);
+    EXPECT_EQ(grandchild.goodbyes, 1);
+    EXPECT_EQ(grandchild.mManager, nullptr);
+    EXPECT_EQ(child.mParent, &parent) << "the subtree stays together";
+}
+
 TEST(WidgetColors, TableGrowsWithBlackAndFallsBack) {
     TraceWidget w("w", nullptr);
     w.SetColor(3, Kavo::Color(1, 2, 3, 4));
