@@ -753,6 +753,11 @@ HResult SurfaceImpl::blit(const Rect* dst_rect, SurfaceImpl* src, const Rect* sr
     keyed = true;
     key = src->src_key_;
   }
+  // Keys compare the colour bits only: the unused top byte of a 32-bit pixel
+  // may hold anything.
+  const std::uint32_t key_bits = detail::bytes_per_pixel(src->format_) == 4 ? 0xFFFFFFu : 0xFFFFFFFFu;
+  key.low &= key_bits;
+  key.high &= key_bits;
 
   // Source pixels are read from a copy when both rectangles lie in one surface.
   std::vector<std::uint8_t> copy;
@@ -789,7 +794,7 @@ HResult SurfaceImpl::blit(const Rect* dst_rect, SurfaceImpl* src, const Rect* sr
       for (std::int32_t x = v.left; x < v.right; ++x) {
         const std::int32_t sx = s.left + static_cast<std::int32_t>((static_cast<std::int64_t>(x) - d.left) * sw / dw);
         const std::uint32_t raw = detail::read_raw(src->format_, srow + static_cast<std::size_t>(sx) * sbpp);
-        if (keyed && raw >= key.low && raw <= key.high) continue;
+        if (keyed && (raw & key_bits) >= key.low && (raw & key_bits) <= key.high) continue;
         const std::uint32_t out = same ? raw : detail::xrgb_to_raw(format_, detail::raw_to_xrgb(src->format_, raw, pal));
         detail::write_raw(format_, drow + static_cast<std::size_t>(x) * dbpp, out);
       }

@@ -230,6 +230,11 @@ TEST_F(Display, SourceColourKeySkipsKeyPixels) {
   fx.srcKeyOverride = ColorKey{0x123456, 0x123456};
   ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_KEYSRCOVERRIDE, &fx), DD_OK);
   EXPECT_EQ(Pixels32(dst), (std::vector<std::uint32_t>{0xFF00FF, 7, 0xFF00FF}));
+  // The unused top byte of a 32-bit pixel plays no part in the comparison.
+  Fill32(src, {0xFFFF00FF, 0xFF123456, 0x00FF00FF});
+  Fill32(dst, {7, 7, 7});
+  ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+  EXPECT_EQ(Pixels32(dst), (std::vector<std::uint32_t>{7, 0xFF123456, 7}));
 }
 
 TEST_F(Display, BltRectanglesCrossingAnEdgeFailAndChangeNothing) {
