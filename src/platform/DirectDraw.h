@@ -20,7 +20,8 @@
 // nearest pixel (destination pixel x takes source pixel left + (x * src_width)
 // / dst_width), converting between formats, optionally skipping source pixels
 // that match the source colour key (DDBLT_KEYSRC, the surface's DDCKEY_SRCBLT
-// key; DDBLT_KEYSRCOVERRIDE, the key in the BltFx) and filling with
+// key; DDBLT_KEYSRCOVERRIDE, the key in the BltFx; a 32-bit pixel's unused
+// top byte is not compared) and filling with
 // DDBLT_COLORFILL. A rectangle that is empty or crosses an edge of its surface
 // fails with DDERR_INVALIDRECT, except that a destination with a clipper bound
 // to a window is clipped to that window's client area (in screen coordinates,
