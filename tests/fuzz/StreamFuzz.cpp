@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes read as an object-stream file holding a
 // small graph of test classes (shared and weak pointers, strings, every
-// container kind). Built with -DLUMARIS_FUZZ=ON under clang; see README.
+// container kind). Built with -DLUMARIS_FUZZ=ON under clang; see CMakeLists.txt here.
 //
 // Built with -DSTREAM_FUZZ_SEEDS it is instead a program that writes the seed
 // corpus into the folder given as its argument.
