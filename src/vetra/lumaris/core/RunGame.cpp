@@ -31,7 +31,7 @@ public:
 
 int run_game(int argc, char** argv) {
   Kavo::SetProcessCommandLine(argc, argv);
-  Kavo::SetUserDataSubfolder("\\Vetrawerks\\Glimmerdell\\");
+  Kavo::SetUserDataSubfolder("\\Vetrawerks\\Lumaris2\\");
   {
     GameApp app;
     app.Init();
