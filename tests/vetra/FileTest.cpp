@@ -122,6 +122,8 @@ TEST(File, SeekChecksTheOriginAndTheStart) {
   EXPECT_EQ(file.seek(-1, 0), -1);
   EXPECT_EQ(file.seek(0, 0), 0);
   EXPECT_EQ(file.seek(2, 1), 2);
+  EXPECT_EQ(file.seek(-3, 1), -1);
+  EXPECT_EQ(file.seek(-2, 1), 0);
   EXPECT_EQ(file.seek(0, 3), -1);
   EXPECT_EQ(file.seek(5, 0), 5);
   char c;
