@@ -3,10 +3,11 @@
 namespace Kavo {
 
 void Ratio::Set(int a, int b) {
-    int g = a;
-    int r = b;
+    // In 64 bits: INT_MIN % -1 and INT_MIN / -1 would trap in 32.
+    long long g = a;
+    long long r = b;
     while (r != 0) {
-        const int next = g % r;
+        const long long next = g % r;
         g = r;
         r = next;
     }
@@ -15,8 +16,8 @@ void Ratio::Set(int a, int b) {
         denominator = 0;
         return;
     }
-    numerator = a / g;
-    denominator = b / g;
+    numerator = static_cast<int>(static_cast<unsigned long long>(a / g));
+    denominator = static_cast<int>(static_cast<unsigned long long>(b / g));
 }
 
 }  // namespace Kavo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "kavo/graphics/Matrix3.h"
@@ -166,6 +167,7 @@ TEST(Ratio, ReducesWithSignsFromTheRemainderLoop) {
         {640, 480, 4, 3}, {0, 5, 0, 1},   {7, 0, 1, 0},   {-4, 6, -2, 3},
         {4, -6, -2, 3},   {-4, -6, 2, 3}, {1920, 1080, 16, 9},
         {0, 0, 0, 0},  // both zero: kept, never divided
+        {INT_MIN, -1, INT_MIN, 1}, {-1, INT_MIN, 1, INT_MIN},  // no trap on INT_MIN / -1
     };
     for (const Case& c : cases) {
         Ratio r;
