@@ -317,3 +317,40 @@ TEST(StreamObject, DiagnosticsReachTheLogChannels) {
     // The trace reaches no file.
     EXPECT_EQ(text.find("<object"), std::string::npos);
 }
+
+TEST(StreamObject, LegacyRegistryWritesAndReadsItsOwnForm) {
+    // New name: length and bytes; known name: 0 and its number.
+    vetra::io::Registry1 legacy;
+    MemOut o;
+    o.out.set_registry(&legacy);
+    Holder a, b;
+    o.out.write_object(&a);
+    o.out.write_object(&b);
+    const std::string s = o.str();
+    const std::uint32_t first = u32_at(s, 0);
+    ASSERT_EQ(s.size(), 4u + 4 + 32 + 8 + 4 + 8 + 8);
+    EXPECT_EQ(s.substr(4, 36), u32(32) + holder_name);
+    const std::uint32_t second = u32_at(s, 48);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(s.substr(52, 8), u32(0) + u32(1));
+
+    vetra::io::Registry1 reader;
+    MemIn m(s);
+    m.in.set_registry(&reader);
+    std::unique_ptr<vetra::io::Object> x(m.in.read_object());
+    std::unique_ptr<vetra::io::Object> y(m.in.read_object());
+    EXPECT_NE(dynamic_cast<Holder*>(x.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Holder*>(y.get()), nullptr);
+    EXPECT_NE(x, y);
+    EXPECT_EQ(m.offset(), static_cast<std::int64_t>(s.size()));
+}
+
+TEST(StreamObject, FactoryNamesHashWithFnv1OverSignedBytes) {
+    const struct {
+        std::string name;
+        std::uint32_t hash;
+    } cases[] = {
+        {"", 0x811C9DC5u}, {"a", 0x050C5D7Eu}, {"long", 0x282FE8D3u}, {"\xE9", 0xFAF3A2F6u}};
+    for (const auto& c : cases)
+        EXPECT_EQ(vetra::io::FactoryNameHash{}(c.name), c.hash) << c.name;
+}
