@@ -278,6 +278,9 @@ public:
     ~OFStream() override;
 
     void open(const char* path, int mode = 18, std::uint32_t mask = default_exception_mask);
+    // Writes out and closes. A lost write-out sets bad and fail (throwing by
+    // the mask); the destructor closes as well but cannot report it, so savers
+    // call close before they trust the file.
     void close();
 };
 
