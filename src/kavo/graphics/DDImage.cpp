@@ -47,6 +47,15 @@ std::uint32_t FromSurface(std::uint32_t p, const DDImage::Channel ch[3]) {
     return out;
 }
 
+// End points a surface line can be drawn between: numbers within reach of
+// any surface (the drawing context clips; this only keeps conversions defined).
+bool LineInReach(double x1, double y1, double x2, double y2) {
+    const double limit = 16777216.0;
+    for (double v : {x1, y1, x2, y2})
+        if (!(v > -limit && v < limit)) return false;
+    return true;
+}
+
 }  // namespace
 
 std::uint32_t DDImage::Channel::Saturate(std::uint32_t i) const {
@@ -424,6 +433,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
         if (SoftwareDrawReady()) MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
     }
+    if (!LineInReach(x1, y1, x2, y2)) return;
     if (y1 == y2) {
         const int left = static_cast<int>(std::min(x1, x2));
         const int right = static_cast<int>(std::max(x1, x2));

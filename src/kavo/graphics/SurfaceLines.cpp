@@ -50,6 +50,16 @@ private:
     bool mWide;
 };
 
+// The drawing context clips lines to the image; end points far beyond any
+// surface (or not numbers at all) would only make the walks run for ages or
+// their integer deltas overflow, so such a line draws nothing.
+bool Drawable(double x1, double y1, double x2, double y2) {
+    const double limit = 16777216.0;
+    for (double v : {x1, y1, x2, y2})
+        if (!(v > -limit && v < limit)) return false;
+    return true;
+}
+
 }  // namespace
 
 void DDImage::SurfaceLine(double x1, double y1, double x2, double y2, const Color& color) {
@@ -62,7 +72,7 @@ void DDImage::SurfaceLineAdditive(double x1, double y1, double x2, double y2, co
 
 void DDImage::BresenhamLine(double x1, double y1, double x2, double y2, const Color& color, bool additive) {
     if (mVideoOnly || EnsureSurface() == nullptr || !AcquireSurfaceBits()) return;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+    if (!Drawable(x1, y1, x2, y2)) {
         ReleaseSurfaceBits();
         return;
     }
@@ -171,7 +181,7 @@ void DDImage::BresenhamLine(double x1, double y1, double x2, double y2, const Co
 
 void DDImage::SurfaceLineSmooth(double x1, double y1, double x2, double y2, const Color& color) {
     if (mVideoOnly || EnsureSurface() == nullptr || !AcquireSurfaceBits()) return;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+    if (!Drawable(x1, y1, x2, y2)) {
         ReleaseSurfaceBits();
         return;
     }
@@ -244,7 +254,9 @@ void DDImage::SurfaceLineSmooth(double x1, double y1, double x2, double y2, cons
     const int height = static_cast<int>(mLockedDesc.height);
     const int width = static_cast<int>(mLockedDesc.width);
     if (dxi >= dyi) {
-        const std::uint32_t slope = static_cast<std::uint32_t>(Trunc(dy / dx * 65536.0));
+        // Within one row the fraction may run backwards (dy < 0); the line
+        // then stays in its row instead of wrapping the accumulator.
+        const std::uint32_t slope = static_cast<std::uint32_t>(std::max(0, Trunc(dy / dx * 65536.0)));
         for (int i = 0; i < dxi - 1; ++i) {
             acc += slope;
             if (acc >= 65536u) {
@@ -256,7 +268,7 @@ void DDImage::SurfaceLineSmooth(double x1, double y1, double x2, double y2, cons
             if (y < height - 1) blend(x, y + 1, weight());
         }
     } else {
-        const std::uint32_t slope = static_cast<std::uint32_t>(Trunc(dx / dy * 65536.0));
+        const std::uint32_t slope = static_cast<std::uint32_t>(std::max(0, Trunc(dx / dy * 65536.0)));
         for (int i = 0; i < dyi - 1; ++i) {
             acc += slope;
             ++y;

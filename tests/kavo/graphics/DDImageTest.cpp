@@ -2,6 +2,7 @@
 // its colour key, read-back, locking, surface fills and surface lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <utility>
@@ -154,6 +155,34 @@ TEST_F(SurfaceImage, SmoothLineInOnePixelTouchesOnlyThatPixel) {
     diagonal->DrawLineSmooth(0, 0, 6, 3, Color(255, 255, 255), 0);
     const Pixels lit = Lit(*diagonal);
     EXPECT_TRUE(lit.count({0, 0}) && lit.count({6, 3}));
+}
+
+TEST_F(SurfaceImage, SmoothLineWhoseFractionRunsBackStaysInItsRow) {
+    MakeDisplay(32);
+    auto img = Solid(8, 6);
+    img->DrawLineSmooth(0, 1.7, 6, 1.2, Color(255, 255, 255), 0);  // dy < 0 inside row 1
+    for (const auto& p : Lit(*img)) EXPECT_LE(p.second, 2) << p.first << "," << p.second;
+    auto column = Solid(6, 8);
+    column->DrawLineSmooth(1.7, 0, 1.2, 6, Color(255, 255, 255), 0);  // dx < 0 inside column 1
+    for (const auto& p : Lit(*column)) EXPECT_LE(p.first, 2) << p.first << "," << p.second;
+}
+
+TEST_F(SurfaceImage, LinesOutOfReachDrawNothing) {
+    MakeDisplay(32);
+    auto img = Solid(4, 4);
+    ASSERT_TRUE(img->CreateSurface());
+    const double nan = std::nan("");
+    const double cases[][4] = {{-1e12, 0, 3, 1e12}, {0, 0, 1e15, 2}, {0, nan, 3, 3}, {0, 1, 1e12, 1},
+                               {2, -1e12, 2, 1e12}};
+    for (const auto& c : cases) {
+        for (int mode : {0, 1}) {
+            img->DrawLine(c[0], c[1], c[2], c[3], Color(255, 255, 255), mode);
+            img->DrawLineSmooth(c[0], c[1], c[2], c[3], Color(255, 255, 255), mode);
+        }
+        img->SurfaceLine(c[0], c[1], c[2], c[3], Color(255, 255, 255));
+        img->SurfaceLineSmooth(c[0], c[1], c[2], c[3], Color(255, 255, 255));
+    }
+    EXPECT_TRUE(Lit(*img).empty());
 }
 
 TEST_F(SurfaceImage, ColourKeyAvoidsOpaqueColours) {
