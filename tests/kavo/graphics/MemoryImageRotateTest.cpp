@@ -81,6 +81,10 @@ TEST_F(RotateTest, WhatIsNotDrawn) {
     dest->BlitRotated(source.get(), 2, 2, Rect(2, 2, 4, 4), kWholeClip, kWhite, 0, 0.3, 2, 2);    // not in the source
     Kavo::Image plain;
     dest->BlitRotated(&plain, 2, 2, Rect(0, 0, 0, 0), kWholeClip, kWhite, 0, 0.0, 0, 0);
+    MemoryImage empty(&host);  // a source with no pixels at all
+    dest->BlitRotated(&empty, 2, 2, Rect(0, 0, 0, 0), kWholeClip, kWhite, 0, 0.5, 0, 0);
+    dest->BlitRotated(&empty, 2, 2, Rect(0, 0, 3, 3), kWholeClip, kWhite, 1, 0.0, 0, 0);
+    dest->BlitImageSubpixel(&empty, 2.5f, 2, Rect(0, 0, 3, 3), kWholeClip, kWhite, 0);
     EXPECT_EQ(dest->mChangeCount, changes);
 
     // A clear source rectangle draws nothing but notes a change.

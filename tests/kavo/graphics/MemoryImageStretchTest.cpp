@@ -281,6 +281,9 @@ TEST_F(StretchTest, NothingDrawnOutsideTheClipOrTheSource) {
         const int changes = dest->mChangeCount;
         dest->BlitStretched(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(10, 10, 4, 4), kWhite, 0, quick);
         dest->BlitStretched(source.get(), Rect(0, 0, 4, 4), Rect(1, 1, 2, 2), Rect(0, 0, 4, 4), kWhite, 0, quick);
+        MemoryImage empty(&host);  // a source with no pixels at all
+        dest->BlitStretched(&empty, Rect(0, 0, 4, 4), Rect(0, 0, 0, 0), Rect(0, 0, 4, 4), kWhite, 0, quick);
+        dest->BlitStretched(&empty, Rect(0, 0, 4, 4), Rect(0, 0, 1, 1), Rect(0, 0, 4, 4), kWhite, 0, quick);
         // A clip reaching past the destination draws only on it.
         dest->BlitStretched(source.get(), Rect(2, 2, 8, 8), Rect(0, 0, 2, 2), Rect(0, 0, 20, 20), kWhite, 0, quick);
         EXPECT_EQ(dest->mChangeCount, changes + 1);

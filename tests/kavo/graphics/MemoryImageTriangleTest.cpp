@@ -189,6 +189,17 @@ TEST_F(TriangleTest, SourcesThatAreNotMemoryImages) {
     EXPECT_TRUE(Calls()[0].vertexColors);
 }
 
+TEST_F(TriangleTest, ASourceWithNoPixelsHandsNothingOver) {
+    auto dest = Filled(10, 10, kOpaqueBlack);
+    MemoryImage empty(&host);
+    dest->BlitMatrix(&empty, 5, 5, Matrix3(), Rect(0, 0, 10, 10), Color::White, 0, Rect(0, 0, 0, 0), false);
+    dest->BlitMatrix(&empty, 5, 5, Matrix3(), Rect(0, 0, 10, 10), Color::White, 0, Rect(0, 0, 2, 2), true);
+    const TriVertex tri[3] = {{0, 0, 0, 0, 0}, {4, 0, 1, 0, 0}, {0, 4, 0, 1, 0}};
+    dest->BlitTriangles(&empty, tri, 1, Rect(0, 0, 10, 10), Color::White, 0, 0, 0, false);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Read(*dest), Pixels(100, kOpaqueBlack));
+}
+
 // Through the real rasteriser.
 struct RealRasterTest : SoftDrawFixture {
     void SetUp() override {
@@ -210,6 +221,30 @@ TEST_F(RealRasterTest, IdentityMatrixCopiesAnOpaqueSourceOntoTheGrid) {
             const bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
             EXPECT_EQ(At(*dest, x, y), inside ? pixels[(y - 2) * 4 + (x - 2)] : kOpaqueBlack) << x << "," << y;
         }
+}
+
+TEST_F(RealRasterTest, TrianglesDrawTheTextureAndTurnOnVertexColoursPerTriangle) {
+    auto source = Make(4, 4, Pixels(16, kOpaqueWhite));
+    auto dest = Filled(20, 10, kOpaqueBlack);
+    // Two triangles side by side: the left one without vertex colours shows
+    // the white texture, the right one is tinted green by its vertices.
+    const TriVertex tris[6] = {
+        {0, 0, 0, 0, 0}, {8, 0, 1, 0, 0}, {0, 8, 0, 1, 0},
+        {10, 0, 0, 0, 0xFF00FF00}, {18, 0, 1, 0, 0xFF00FF00}, {10, 8, 0, 1, 0xFF00FF00},
+    };
+    dest->BlitTriangles(source.get(), tris, 2, Rect(0, 0, 20, 10), Color::White, 0, 0.5f, 0.5f, false);
+    // The same footprint, once white and once the vertices' green (255 * 255 >> 8).
+    int covered = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const std::uint32_t left = At(*dest, x, y), right = At(*dest, x + 10, y);
+            ASSERT_TRUE(left == kOpaqueWhite || left == kOpaqueBlack) << x << "," << y;
+            EXPECT_EQ(right, left == kOpaqueWhite ? 0xFF00FE00u : kOpaqueBlack) << x << "," << y;
+            covered += left == kOpaqueWhite;
+        }
+    EXPECT_EQ(At(*dest, 1, 1), kOpaqueWhite);
+    EXPECT_EQ(At(*dest, 7, 7), kOpaqueBlack);
+    EXPECT_GE(covered, 28);  // at least the 7 + 6 + ... + 1 pixels wholly inside
 }
 
 }  // namespace
