@@ -146,6 +146,38 @@ TEST_F(Buttons, InvertedFrameButtonDrawsPressedWhileIdle) {
     EXPECT_EQ(log, (Trace{"Text(36,14 \"ok\" #FF000000)"}));
 }
 
+TEST_F(Buttons, DisabledWithoutItsOwnPictureDrawsLikeIdle) {
+    std::vector<std::string> log;
+    kavo_test::FakeFont font(5, &log);
+    button.SetFont(&font);
+    button.mLabel = L"ok";
+    kavo_test::RecordingImage sheet(100, 100, "sheet");
+    for (bool withImages : {false, true}) {
+        if (withImages) {
+            button.mButtonImage = &sheet;
+            button.mNormalRect = Rect(0, 0, 80, 20);
+        }
+        std::vector<std::string> drawn[2];
+        for (bool disabled : {false, true}) {
+            button.SetInactive(disabled);
+            kavo_test::RecordingImage screen(800, 600);
+            Kavo::Graphics g(&screen);
+            log.clear();
+            button.Draw(&g);
+            drawn[disabled] = screen.calls;
+            drawn[disabled].insert(drawn[disabled].end(), log.begin(), log.end());
+        }
+        EXPECT_EQ(drawn[1], drawn[0]) << "images " << withImages;
+        EXPECT_FALSE(drawn[0].empty());
+    }
+    button.mDisabledRect = Rect(0, 40, 80, 20);
+    kavo_test::RecordingImage screen(800, 600);
+    Kavo::Graphics g(&screen);
+    button.Draw(&g);
+    ASSERT_FALSE(screen.calls.empty());
+    EXPECT_EQ(screen.calls[0], "BlitImage(sheet 0,0 src=(0,40,80,20) #FFFFFFFF m0)");
+}
+
 TEST_F(Buttons, MissingColoursAndListenerAreSafe) {
     button.mColors.resize(2);
     button.mListener = nullptr;
