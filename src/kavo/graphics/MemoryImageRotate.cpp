@@ -21,9 +21,10 @@ void MemoryImage::BlitImageSubpixel(Image* src, float x, float y, const Rect& sr
 
 bool MemoryImage::PrepareRotatedBlit(float x, float y, const Rect& srcRect, const Rect& clip, double angle,
                                      RectD& bounds, float centerX, float centerY) {
-    const float turn = static_cast<float>(angle);
-    const float c = std::cos(turn);
-    const float s = std::sin(turn);
+    // The angle in single precision; cos and sin worked out in double and stored as floats.
+    const double turn = static_cast<float>(angle);
+    const float c = static_cast<float>(std::cos(turn));
+    const float s = static_cast<float>(std::sin(turn));
     const float w = static_cast<float>(srcRect.width);
     const float h = static_cast<float>(srcRect.height);
     const float cornerX[4] = {0.0f, w, w, 0.0f};
@@ -185,8 +186,9 @@ void MemoryImage::BlitRotated(Image* src, float x, float y, const Rect& srcRect,
     const std::int64_t lastColumn = TruncInt(bounds.width - 1.0);
 
     for (int i = 0; i < bounds.height; ++i) {
-        const float vx = static_cast<float>(bx) - centerX - x;
-        const float vy = static_cast<float>(by + i) - centerY - y;
+        // Rounded to float once, after the whole difference.
+        const float vx = static_cast<float>(static_cast<double>(bx) - centerX - x);
+        const float vy = static_cast<float>(static_cast<double>(by + i) - centerY - y);
         const std::int64_t D = TruncInt((vx * cosA - vy * sinA + centerX) * 65536.0);
         const std::int64_t C = TruncInt((vy * cosA + vx * sinA + centerY) * 65536.0);
         std::int64_t first = 0, last = lastColumn;
