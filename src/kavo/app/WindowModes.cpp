@@ -152,6 +152,9 @@ void KavoAppBase::CreateMainWindow() {
 int KavoAppBase::InitDisplay() {
   OnBeforeDisplayInit();
   DropAllNativeImageData();
+  // The display makes its screen image anew (or none when it fails): the
+  // widgets must not keep painting into the old one.
+  if (widgetManager) widgetManager->mScreenImage = nullptr;
   const int result = display->Init(mainWindow, windowIsWindowed);
   refreshRate = display->mRefreshRate;
   if (result != DDInterface::RESULT_OK) return result;

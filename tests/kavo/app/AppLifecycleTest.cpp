@@ -190,6 +190,23 @@ TEST_F(AppLifecycle, DisplayFailuresSwitchModesOrEndTheRunSafely) {
     EXPECT_TRUE(app.ReadRegistryNumber("InProgress", &inProgress));
     EXPECT_EQ(inProgress, 0) << "the settings were written";
   }
+  // A failed switch of Direct3D leaves the widgets no screen image of the old
+  // display to paint into.
+  {
+    TestApp app;
+    app.useRealDisplay = true;
+    initApp(app);
+    app.inMainLoop = true;
+    ASSERT_NE(app.widgetManager->mScreenImage, nullptr);
+    platform::scripted::fail_display_call(platform::scripted::DisplayCall::CreateSurface,
+                                          platform::DDERR_OUTOFMEMORY, 1000);
+    app.SetHardwareAcceleration(true, true);
+    platform::scripted::clear_display_failures();
+    EXPECT_TRUE(app.shutdownDone);
+    EXPECT_EQ(app.widgetManager->mScreenImage, nullptr);
+    app.dirty();
+    EXPECT_FALSE(app.widgetManager->PaintDirtyWidgets());
+  }
 }
 
 TEST_F(AppLifecycle, NumberedRecordingsLiveInTheDataFolder) {
