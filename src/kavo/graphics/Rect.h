@@ -18,7 +18,9 @@ struct Rect {
     Rect Intersection(const Rect& o) const;
 
     constexpr bool Contains(int px, int py) const {
-        return px >= x && px < x + width && py >= y && py < y + height;
+        // Far edges in 64 bits, as in Intersection.
+        return px >= x && px < static_cast<long long>(x) + width && py >= y &&
+               py < static_cast<long long>(y) + height;
     }
 
     constexpr bool operator==(const Rect& o) const {

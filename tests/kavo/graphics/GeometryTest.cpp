@@ -35,6 +35,18 @@ TEST(Rect, IntersectionCases) {
     }
 }
 
+TEST(Rect, ContainsCoversTheHalfOpenRange) {
+    const Rect r(2, 3, 4, 5);
+    EXPECT_TRUE(r.Contains(2, 3));
+    EXPECT_TRUE(r.Contains(5, 7));
+    EXPECT_FALSE(r.Contains(6, 7));
+    EXPECT_FALSE(r.Contains(5, 8));
+    EXPECT_FALSE(r.Contains(1, 3));
+    EXPECT_FALSE(Rect(0, 0, 0, 5).Contains(0, 0));
+    // Far edges past the int range do not overflow.
+    EXPECT_TRUE(Rect(2000000000, 2000000000, 2000000000, 2000000000).Contains(2147483647, 2147483647));
+}
+
 TEST(Rect, DoubleIntersectionFollowsTheSameRule) {
     EXPECT_EQ(RectD(0, 0, 10, 10).Intersection(RectD(10, 0, 10, 10)), RectD(10, 0, 0, 10));
     EXPECT_EQ(RectD(0, 0, 10, 10).Intersection(RectD(10.5, 0, 10, 10)), RectD());
