@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes read as an object-stream file holding a
 // small graph of test classes (shared and weak pointers, strings, every
-// container kind). Built with -DLUMARIS_FUZZ=ON under clang; see CMakeLists.txt here.
+// container kind, objects and a value read by plain reference). Built with
+// -DLUMARIS_FUZZ=ON under clang; see CMakeLists.txt here.
 //
 // Built with -DSTREAM_FUZZ_SEEDS it is instead a program that writes the seed
 // corpus into the folder given as its argument.
@@ -16,6 +17,7 @@
 #include <boost/make_shared.hpp>
 
 #include "vetra/AbstractFactory.h"
+#include "vetra/Allocator.h"
 #include "vetra/ContainerStream.h"
 #include "vetra/FileBuf.h"
 #include "vetra/Log.h"
@@ -89,7 +91,57 @@ struct Special : Hub {
     }
 };
 
+// Read by plain reference, not through shared pointers: the reader owns what
+// the stream makes, so every one is tracked and the harness deletes the rest.
+struct Solo;
+std::set<Solo*>& live_solos() {
+    static std::set<Solo*> solos;
+    return solos;
+}
+
+struct Solo : Object {
+    std::string text;
+    Solo* peer = nullptr;  // not owned: any Solo of the file, itself included
+
+    Solo() { live_solos().insert(this); }
+    ~Solo() override { live_solos().erase(this); }
+    void write(OStream& out) const override {
+        out << text;
+        out.write_object(peer);
+    }
+    void read(IStream& in) override {
+        in >> text;
+        in.read_object(peer);
+    }
+};
+
+// Memory of shared values read without a factory, with its sizes, so that it
+// can be written back and freed.
+class TrackingAllocator : public vetra::Allocator {
+public:
+    std::map<void*, std::size_t> blocks;
+    ~TrackingAllocator() override {
+        for (auto& block : blocks) vetra::Allocator::do_free(block.first);
+    }
+    std::uint32_t size_of(const void* memory) const {
+        auto it = blocks.find(const_cast<void*>(memory));
+        return it == blocks.end() ? 0 : static_cast<std::uint32_t>(it->second);
+    }
+
+protected:
+    void* do_allocate(std::size_t size) override {
+        void* memory = vetra::Allocator::do_allocate(size);
+        if (memory) blocks[memory] = size;
+        return memory;
+    }
+    void do_free(void* memory) override {
+        blocks.erase(memory);
+        vetra::Allocator::do_free(memory);
+    }
+};
+
 vetra::Factory<Leaf, 3> leaf_factory("class fuzz::Leaf");
+vetra::Factory<Solo, 3> solo_factory("class fuzz::Solo");
 vetra::Factory<Hub, 3> hub_factory("class fuzz::Hub");
 vetra::Factory<Special, 3> special_factory("class fuzz::Special");
 
@@ -137,14 +189,23 @@ struct Document {
     std::vector<bool> flags;
     std::set<std::string> tags;
     vetra::RefsHandle<Hub> handle;
+    Solo* solo = nullptr;
+    void* blob = nullptr;
+    std::uint32_t blob_size = 0;
 };
 
-[[maybe_unused]] void read_document(IStream& in, Document& doc) {
+[[maybe_unused]] void read_document(IStream& in, Document& doc,
+                                    const TrackingAllocator* blocks = nullptr) {
     in >> doc.root >> doc.watcher >> doc.leaves >> doc.flags >> doc.tags >> doc.handle;
+    in.read_object(doc.solo);
+    doc.blob = in.read_shared_value();
+    doc.blob_size = blocks ? blocks->size_of(doc.blob) : 0;
 }
 
 [[maybe_unused]] void write_document(OStream& out, const Document& doc) {
     out << doc.root << doc.watcher << doc.leaves << doc.flags << doc.tags << doc.handle;
+    out.write_object(doc.solo);
+    out.write_shared_value(doc.blob, doc.blob_size, "blob");
 }
 
 // Objects kept alive only by a cycle that a hostile file made: clear their
@@ -174,12 +235,12 @@ std::string written(const Document& doc) {
     return out.state() == 0 ? buf.str() : std::string("write failed");
 }
 
-bool read_back(const std::string& data, Document& doc) {
+bool read_back(const std::string& data, Document& doc, const TrackingAllocator& blocks) {
     std::stringbuf buf(data, std::ios_base::in | std::ios_base::binary);
     try {
         IStream in(&buf);
         in.read_header();
-        read_document(in, doc);
+        read_document(in, doc, &blocks);
         return in.state() == 0;
     } catch (const Failure&) {
         return false;
@@ -212,6 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::uint32_t masks[] = {13, 5, 1, 0};
     const std::uint32_t mask = masks[data[0] & 3];
     const int kind = (data[0] >> 2) & 3;
+    TrackingAllocator blocks;
     {
         MemoryFile file(data + 1, size - 1);
         file.open("fuzz", vetra::open_mode::in | vetra::open_mode::binary);
@@ -228,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             IStream in(&buf);
             in.exceptions(mask);
             in.read_header();
-            read_document(in, doc);
+            read_document(in, doc, &blocks);
             read_cleanly = in.state() == 0;
         } catch (const Failure&) {
         }
@@ -237,12 +299,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (read_cleanly) {
             const std::string once = written(doc);
             Document again;
-            if (!read_back(once, again)) __builtin_trap();
+            if (!read_back(once, again, blocks)) __builtin_trap();
             if (written(again) != once) __builtin_trap();
         }
     }
     break_cycles();
     if (!live_hubs().empty()) __builtin_trap();
+    const std::set<Solo*> solos = live_solos();
+    for (Solo* solo : solos) delete solo;
     return 0;
 }
 
@@ -284,6 +348,14 @@ int main(int argc, char** argv) {
     full.leaves = full.root->leaves;
     full.flags = {true, true, false};
     full.tags = {"x", "y"};
+    Solo first, second;
+    first.text = "first";
+    first.peer = &second;
+    second.peer = &first;
+    full.solo = &first;
+    static std::uint32_t blob = 0x01020304u;
+    full.blob = &blob;
+    full.blob_size = 4;
     save("graph", 0, full);
     save("graph-lost-allowed", 1, full);
     return 0;
