@@ -1,5 +1,6 @@
 #include "kavo/widgets/WidgetManager.h"
 
+#include "kavo/app/KavoAppBase.h"
 #include "kavo/graphics/DDImage.h"
 #include "kavo/graphics/Graphics.h"
 #include "kavo/graphics/ImageHost.h"
@@ -45,7 +46,9 @@ std::uint32_t WidgetManager::ButtonBit(int code) {
 }
 
 bool WidgetManager::Is3DAccelerated() {
-    ImageHost* host = ImageHost::Current();
+    // The owning application answers; a manager made without one asks the
+    // application that serves the images.
+    ImageHost* host = mApp != nullptr ? static_cast<ImageHost*>(mApp) : ImageHost::Current();
     return host != nullptr && host->Is3DAccelerated();
 }
 
