@@ -17,6 +17,25 @@ struct Rect {
     // negative extent give all zeros.
     Rect Intersection(const Rect& o) const;
 
+    // Strict edge tests: rectangles that only touch along an edge do not intersect.
+    constexpr bool Intersects(const Rect& o) const {
+        using Wide = long long;
+        return Wide(o.x) + o.width > x && Wide(o.y) + o.height > y && o.x < Wide(x) + width &&
+               o.y < Wide(y) + height;
+    }
+
+    // Bounding rectangle of both (sizes that do not fit an int wrap, as the
+    // edges of such rectangles already do not).
+    constexpr Rect Union(const Rect& o) const {
+        using Wide = long long;
+        const Wide left = x < o.x ? x : o.x;
+        const Wide top = y < o.y ? y : o.y;
+        const Wide right = Wide(x) + width > Wide(o.x) + o.width ? Wide(x) + width : Wide(o.x) + o.width;
+        const Wide bottom = Wide(y) + height > Wide(o.y) + o.height ? Wide(y) + height : Wide(o.y) + o.height;
+        return Rect(int(left), int(top), int(static_cast<unsigned long long>(right - left)),
+                    int(static_cast<unsigned long long>(bottom - top)));
+    }
+
     constexpr bool Contains(int px, int py) const {
         // Far edges in 64 bits, as in Intersection.
         return px >= x && px < static_cast<long long>(x) + width && py >= y &&

@@ -47,6 +47,17 @@ TEST(Rect, ContainsCoversTheHalfOpenRange) {
     EXPECT_TRUE(Rect(2000000000, 2000000000, 2000000000, 2000000000).Contains(2147483647, 2147483647));
 }
 
+TEST(Rect, IntersectsAndUnion) {
+    const Rect a(0, 0, 10, 10);
+    EXPECT_TRUE(a.Intersects(Rect(9, 9, 5, 5)));
+    EXPECT_FALSE(a.Intersects(Rect(10, 0, 5, 5)));  // touching edges only
+    EXPECT_FALSE(a.Intersects(Rect(0, -5, 5, 5)));
+    EXPECT_TRUE(Rect(2000000000, 0, 2000000000, 5).Intersects(Rect(2100000000, 0, 10, 5)));
+
+    EXPECT_EQ(a.Union(Rect(20, -5, 5, 5)), Rect(0, -5, 25, 15));
+    EXPECT_EQ(Rect(5, 5, 1, 1).Union(Rect(0, 0, 10, 10)), Rect(0, 0, 10, 10));
+}
+
 TEST(Rect, DoubleIntersectionFollowsTheSameRule) {
     EXPECT_EQ(RectD(0, 0, 10, 10).Intersection(RectD(10, 0, 10, 10)), RectD(10, 0, 0, 10));
     EXPECT_EQ(RectD(0, 0, 10, 10).Intersection(RectD(10.5, 0, 10, 10)), RectD());
