@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -180,9 +181,10 @@ void MemoryImage::BlitNormal(Image* src, int x, int y, const Rect& srcRect, cons
     src->mDrawnOnce = true;
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     if (source == nullptr || !source->ContainsSourceRect(srcRect)) return;
-    const Texels tex = SourceTexels(source);
-    if (tex.Empty()) return;
     std::uint32_t* bits = GetPixels();
+    std::vector<std::uint32_t> selfCopy;
+    const Texels tex = SourceTexelsFor(source, this, selfCopy);
+    if (tex.Empty()) return;
     BlitArea area;
     if (ClipBlit(x, y, srcRect, mWidth, mHeight, area)) {
         const bool white = color == Color::White;
@@ -224,9 +226,10 @@ void MemoryImage::BlitAdditive(Image* src, int x, int y, const Rect& srcRect, co
     src->mDrawnOnce = true;
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     if (source == nullptr || !source->ContainsSourceRect(srcRect)) return;
-    const Texels tex = SourceTexels(source);
-    if (tex.Empty()) return;
     std::uint32_t* bits = GetPixels();
+    std::vector<std::uint32_t> selfCopy;
+    const Texels tex = SourceTexelsFor(source, this, selfCopy);
+    if (tex.Empty()) return;
     BlitArea area;
     if (ClipBlit(x, y, srcRect, mWidth, mHeight, area)) {
         const bool translucent = source->mHasTranslucency;

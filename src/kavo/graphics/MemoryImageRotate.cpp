@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "kavo/graphics/MemoryImage.h"
 #include "kavo/graphics/SoftPixel.h"
@@ -158,8 +159,10 @@ void MemoryImage::BlitRotated(Image* src, float x, float y, const Rect& srcRect,
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     if (source == nullptr || !source->ContainsSourceRect(srcRect)) return;
 
+    std::uint32_t* bits = GetPixels();
+    std::vector<std::uint32_t> selfCopy;
     RotateParams p;
-    p.tex = SourceTexels(source);
+    p.tex = SourceTexelsFor(source, this, selfCopy);
     if (p.tex.Empty()) return;
     p.originX = srcRect.x;
     p.originY = srcRect.y;
@@ -176,7 +179,6 @@ void MemoryImage::BlitRotated(Image* src, float x, float y, const Rect& srcRect,
     p.kg = p.cg * p.ca / 255;
     p.kb = p.cb * p.ca / 255;
 
-    std::uint32_t* bits = GetPixels();
     const double cosA = std::cos(angle);
     const double sinA = std::sin(angle);
     const std::int64_t A = TruncInt(cosA * 65536.0);

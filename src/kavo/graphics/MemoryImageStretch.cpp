@@ -64,7 +64,13 @@ void MemoryImage::StretchQuick(Image* src, const Rect& destRect, const RectD& sr
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     std::uint32_t* bits = GetPixels();
     if (source != nullptr && color == Color::White && destRect.width > 0 && destRect.height > 0) {
+        // Onto itself: read the picture as it was before the draw.
+        std::vector<std::uint32_t> selfCopy;
         const std::uint32_t* sp = source->GetPixels();
+        if (source == this) {
+            selfCopy.assign(sp, sp + PixelCount() + 1);
+            sp = selfCopy.data();
+        }
         const int sw = source->mWidth, sh = source->mHeight;
         if (sw > 0 && sh > 0) {
             const double stepX = srcRect.width / destRect.width;
@@ -248,7 +254,9 @@ void MemoryImage::StretchSmooth(Image* src, const Rect& destRect, const RectD& s
     src->mDrawnOnce = true;
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     if (source == nullptr) return;
-    const Texels tex = SourceTexels(source);
+    std::uint32_t* bits = GetPixels();
+    std::vector<std::uint32_t> selfCopy;
+    const Texels tex = SourceTexelsFor(source, this, selfCopy);
     if (tex.Empty()) return;
     const double sx = srcRect.x, sy = srcRect.y, sw = srcRect.width, sh = srcRect.height;
     const int dx = destRect.x, dy = destRect.y, dw = destRect.width, dh = destRect.height;
@@ -333,7 +341,6 @@ void MemoryImage::StretchSmooth(Image* src, const Rect& destRect, const RectD& s
         }
     };
 
-    std::uint32_t* bits = GetPixels();
     const int width = mWidth, height = mHeight;
     const int j0 = std::max(0, -dx), j1 = std::min(dw, width - dx);
     // Writes output row i (V's row i + 1, from rows r0 and r1 weighted w0 and w1).

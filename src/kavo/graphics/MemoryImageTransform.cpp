@@ -3,6 +3,7 @@
 #include "kavo/graphics/MemoryImageTransform.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "kavo/graphics/MemoryImage.h"
 
@@ -22,6 +23,14 @@ TriangleTexture TextureOf(MemoryImage* image) {
     t.hasTransparency = image->mHasTransparency;
     t.hasTranslucency = image->mHasTranslucency;
     return t;
+}
+
+// A texture that is the destination itself is read from a copy taken before
+// the first write, so the draw does not read its own output.
+void SeparateFromDestination(TriangleTexture& texture, const void* bits, std::vector<std::uint32_t>& copy) {
+    if (texture.pixels == nullptr || texture.pixels != bits) return;
+    copy.assign(texture.pixels, texture.pixels + static_cast<std::size_t>(texture.width) * texture.height);
+    texture.pixels = copy.data();
 }
 
 }  // namespace
@@ -70,7 +79,9 @@ void MemoryImage::MatrixBlitImpl(Image* src, float x, float y, const Matrix3& ma
         v.x = p.x + x - 0.5f;
         v.y = p.y + y - 0.5f;
     }
-    const TriangleTexture texture = TextureOf(source);
+    TriangleTexture texture = TextureOf(source);
+    std::vector<std::uint32_t> selfCopy;
+    SeparateFromDestination(texture, bits, selfCopy);
     gRasterize(quad, 4, &texture, &color, drawMode, &clip, bits, pitch, format, bilinear, false);
 }
 
@@ -95,6 +106,8 @@ void MemoryImage::TrianglesImpl(Image* src, const TriVertex* vertices, int trian
         if (source->mWidth <= 0 || source->mHeight <= 0) return;
         texture = TextureOf(source);
     }
+    std::vector<std::uint32_t> selfCopy;
+    SeparateFromDestination(texture, bits, selfCopy);
     for (int t = 0; t < triangleCount; ++t) {
         TriVertex tri[3];
         bool vertexColors = false;

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "MemoryImageDrawTestSupport.h"
+#include "kavo/graphics/Matrix3.h"
+#include "kavo/rasteriser/Rasteriser.h"
 
 namespace softdraw_test {
 namespace {
@@ -235,6 +237,59 @@ TEST_F(BlitTest, WhatIsNotDrawn) {
 
     EXPECT_EQ(Read(*dest), Pixels(4, kOpaqueBlack));
     EXPECT_EQ(dest->mChangeCount, changes);
+}
+
+// An image drawn onto itself reads its picture as it was before the draw,
+// whatever form (palette or 32-bit) it was held in.
+TEST_F(BlitTest, DrawingAnImageOntoItselfReadsThePictureBeforeTheDraw) {
+    const int w = 24, h = 10;
+    Pixels pixels(static_cast<std::size_t>(w) * h);
+    for (std::uint32_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = ((i % 3 == 0 ? 0x80u : 0xFFu) << 24) | (Mix(i) % 12) * 0x0F0D0B;
+    using Draw = void (*)(MemoryImage& dest, MemoryImage& source);
+    const Draw draws[] = {
+        [](MemoryImage& d, MemoryImage& s) { d.BlitImage(&s, 3, 2, Rect(0, 0, 20, 8), kWhite, 0); },
+        [](MemoryImage& d, MemoryImage& s) { d.BlitImage(&s, 3, 2, Rect(0, 0, 20, 8), kWhite, 1); },
+        [](MemoryImage& d, MemoryImage& s) { d.BlitImage(&s, 3, 2, Rect(0, 0, 20, 8), Color(100, 200, 50, 200), 0); },
+        [](MemoryImage& d, MemoryImage& s) {
+            d.BlitStretched(&s, Rect(2, 1, 22, 9), Rect(0, 0, 15, 6), Rect(0, 0, 24, 10), kWhite, 0, false);
+        },
+        [](MemoryImage& d, MemoryImage& s) {
+            d.BlitStretched(&s, Rect(0, 0, 12, 5), Rect(0, 0, 24, 10), Rect(0, 0, 24, 10), kWhite, 0, false);
+        },
+        [](MemoryImage& d, MemoryImage& s) {
+            d.BlitStretched(&s, Rect(2, 1, 22, 9), Rect(0, 0, 15, 6), Rect(0, 0, 24, 10), kWhite, 0, true);
+        },
+        [](MemoryImage& d, MemoryImage& s) {
+            d.BlitRotated(&s, 2.5f, 1.0f, Rect(0, 0, 20, 8), Rect(0, 0, 24, 10), kWhite, 0, 0.3, 10, 4);
+        },
+        [](MemoryImage& d, MemoryImage& s) {
+            Kavo::Matrix3 m;
+            m.Scale(1.3f, 1.1f);
+            d.BlitMatrix(&s, 13.0f, 6.0f, m, Rect(0, 0, 24, 10), kWhite, 0, Rect(0, 0, 20, 8), true);
+        },
+        [](MemoryImage& d, MemoryImage& s) {
+            const Kavo::TriVertex tri[3] = {{1, 0, 0, 0, 0}, {23, 2, 1, 0, 0}, {4, 10, 0, 1, 0}};
+            d.BlitTriangles(&s, tri, 1, Rect(0, 0, 24, 10), kWhite, 0, 0.5f, 0.25f, false);
+        },
+    };
+    Kavo::InitTriangleFillers();
+    for (bool palette : {false, true}) {
+        int n = 0;
+        for (Draw draw : draws) {
+            auto self = Make(w, h, pixels);
+            auto twin = Make(w, h, pixels);
+            auto copy = Make(w, h, pixels);  // a separate source of the same picture
+            if (palette) {
+                ASSERT_TRUE(self->ReduceToPalette());
+                ASSERT_TRUE(copy->ReduceToPalette());
+            }
+            draw(*self, *self);
+            draw(*twin, *copy);
+            EXPECT_EQ(Read(*self), Read(*twin)) << "draw " << n << " palette " << palette;
+            ++n;
+        }
+    }
 }
 
 }  // namespace
