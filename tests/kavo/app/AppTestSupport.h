@@ -100,18 +100,24 @@ public:
   bool SkipChangeToExeDir(const std::string&) override { return true; }
 };
 
-// Activates the scripted platform with the clock at 1000 ms.
+// Activates the scripted platform with the clock at 1000 ms for the whole
+// life of the fixture: an application held as a fixture member is made after
+// it (its frame timing starts on the scripted clock) and gone before it (its
+// shutdown never reaches the real platform).
 class ScriptedPlatformTest : public ::testing::Test {
 protected:
-  void SetUp() override {
+  ScriptedPlatformTest() {
     platform::scripted::activate(1000);
     Kavo::KavoAppBase::displayLost = false;
     Kavo::KavoAppBase::screensaverIdle = false;
   }
-  void TearDown() override {
+  ~ScriptedPlatformTest() override {
     Kavo::KavoAppBase::displayLost = false;
+    Kavo::KavoAppBase::screensaverIdle = false;
     platform::scripted::deactivate();
   }
+  void SetUp() override {}
+  void TearDown() override {}
 };
 
 // Runs Init as the game does, with a fresh product name per test so that the
