@@ -35,6 +35,13 @@ std::uint32_t ToSurface(std::uint32_t p, const DDImage::Channel ch[3]) {
     return out;
 }
 
+// The surface keeps red, green and blue in the bytes of ARGB: a pixel moves
+// between the forms by masking alone.
+bool IsPlainXrgb(const DDImage::Channel ch[3], bool wide) {
+    return wide && ch[0].mask == 0xFF0000u && ch[1].mask == 0xFF00u && ch[2].mask == 0xFFu && ch[0].shift == 16 &&
+           ch[1].shift == 8 && ch[2].shift == 0 && ch[0].bits == 8 && ch[1].bits == 8 && ch[2].bits == 8;
+}
+
 // One surface pixel back to opaque ARGB.
 std::uint32_t FromSurface(std::uint32_t p, const DDImage::Channel ch[3]) {
     std::uint32_t out = 0xFF000000u;
@@ -280,9 +287,15 @@ void DDImage::UploadToSurface() {
     auto* base = static_cast<std::uint8_t*>(mLockedDesc.surface);
     const int w = std::min<int>(mWidth, static_cast<int>(mLockedDesc.width));
     const int h = std::min<int>(mHeight, static_cast<int>(mLockedDesc.height));
+    const bool plain = IsPlainXrgb(ch, wide);
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * mLockedDesc.pitch;
         const std::uint32_t* src = mBits + static_cast<std::size_t>(y) * mWidth;
+        if (plain) {
+            auto* out = reinterpret_cast<std::uint32_t*>(row);
+            for (int x = 0; x < w; ++x) out[x] = src[x] & 0xFFFFFFu;
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const std::uint32_t v = ToSurface(src[x], ch);
             if (wide)
@@ -308,8 +321,15 @@ std::uint32_t* DDImage::GetPixels() {
     const auto* base = static_cast<const std::uint8_t*>(mLockedDesc.surface);
     const int w = std::min<int>(mWidth, static_cast<int>(mLockedDesc.width));
     const int h = std::min<int>(mHeight, static_cast<int>(mLockedDesc.height));
+    const bool plain = IsPlainXrgb(ch, wide);
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * mLockedDesc.pitch;
+        if (plain) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(row);
+            std::uint32_t* out = bits + static_cast<std::size_t>(y) * mWidth;
+            for (int x = 0; x < w; ++x) out[x] = (in[x] & 0xFFFFFFu) | 0xFF000000u;
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = wide ? reinterpret_cast<const std::uint32_t*>(row)[x]
                                          : reinterpret_cast<const std::uint16_t*>(row)[x];

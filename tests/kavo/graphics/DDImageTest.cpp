@@ -254,6 +254,22 @@ TEST_F(SurfaceImage, ReadBackLockingAndVideoOnly) {
     img->BlitImage(img.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
 }
 
+TEST_F(SurfaceImage, ThirtyTwoBitReadBackIgnoresTheUnusedTopByte) {
+    MakeDisplay(32);
+    auto img = Solid(2, 1, 0xFF000000u);
+    ASSERT_TRUE(img->CreateSurface());
+    img->DropMemoryData();
+    ASSERT_TRUE(img->AcquireSurfaceBits());
+    auto* px = static_cast<std::uint32_t*>(img->mLockedDesc.surface);
+    px[0] = 0xAB123456u;
+    px[1] = 0x00FEDCBAu;
+    img->ReleaseSurfaceBits();
+    const std::uint32_t* bits = img->GetPixels();
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[0], 0xFF123456u);
+    EXPECT_EQ(bits[1], 0xFFFEDCBAu);
+}
+
 TEST_F(SurfaceImage, AttachedSurfaceKeepsSoftwareDrawsAndIsNeverDropped) {
     MakeDisplay(32);
     platform::SurfaceDesc desc;
