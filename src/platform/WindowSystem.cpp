@@ -273,6 +273,9 @@ void translate(const detail::RawEvent& e) {
       return;
     case K::FocusLost:
       set_app_active_locked(false);
+      // Keys released while another program had the keyboard are never seen
+      // here; forgetting them keeps Alt from sticking after Alt+Tab.
+      for (auto& k : s.keys) k &= 0x01;
       return;
     case K::Minimized:
       if (!target) return;

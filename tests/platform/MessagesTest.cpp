@@ -219,6 +219,17 @@ TEST_F(ScriptedWindow, FocusChangesGiveActivateApp) {
   EXPECT_EQ(got[1].wParam, 1u);
 }
 
+TEST_F(ScriptedWindow, KeysHeldWhenFocusGoesAwayAreNotLeftDown) {
+  ps::key(VK_MENU, true);  // Alt+Tab: the release goes to another program
+  ps::focus(false);
+  ps::focus(true);
+  ps::key_press('A');
+  const auto got = Drain();
+  EXPECT_EQ(Only(got, {WM_KEYDOWN}).size(), 1u);
+  EXPECT_EQ(Only(got, {WM_SYSKEYDOWN, WM_SYSCHAR}).size(), 1u);  // only the Alt press itself
+  EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+}
+
 TEST_F(ScriptedWindow, ReplacingTheActiveWindowDeactivatesThenActivatesTheNewOne) {
   WindowClass wc;
   wc.name = "InvisWindow";
