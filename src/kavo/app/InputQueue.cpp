@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "kavo/graphics/DDInterface.h"
 #include "kavo/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
@@ -268,8 +269,13 @@ bool KavoAppBase::DispatchQueuedMessages(bool onlyOne) {
               platform::Point cursor;
               bool inside = false;
               if (GetCursorPos(&cursor)) {
+                // The client area is the display's size (wider than the logical
+                // screen when the picture is fitted to another aspect).
+                const int areaWidth = display ? display->mDisplayWidth : width;
+                const int areaHeight = display ? display->mDisplayHeight : height;
                 inside = WindowFromPoint(cursor) == mainWindow && cursor.x >= origin.x &&
-                         cursor.y >= origin.y && cursor.x < origin.x + width && cursor.y < origin.y + height;
+                         cursor.y >= origin.y && cursor.x < origin.x + areaWidth &&
+                         cursor.y < origin.y + areaHeight;
               }
               if (inside != mouseInWindow) {
                 if (!inside) {
