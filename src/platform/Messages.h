@@ -202,7 +202,8 @@ std::uint32_t RegisterWindowMessage(const std::string& name);
 // Key state kept from the keyboard messages: bit 15 (value 0x8000, negative as
 // a 16-bit value) while the key is down, bit 0 toggled by each press. For
 // VK_SHIFT, VK_CONTROL and VK_MENU either side counts. VK_LBUTTON, VK_RBUTTON
-// and VK_MBUTTON follow the mouse buttons.
+// and VK_MBUTTON follow the mouse buttons. When the application loses the
+// keyboard, every key counts as released (toggles stay).
 std::int16_t GetKeyState(std::uint32_t virtual_key);
 std::int16_t GetAsyncKeyState(std::uint32_t virtual_key);
 
