@@ -28,6 +28,16 @@ bool StraightLineRect(double x1, double y1, double x2, double y2, Rect& r) {
     return false;
 }
 
+// End points a walk can handle: callers clip lines to the image, so this only
+// turns away values (infinite, NaN, far beyond any image) whose integer
+// steps would overflow or never end.
+bool WalkableLine(double x1, double y1, double x2, double y2) {
+    constexpr double kLimit = 16777216.0;
+    for (double v : {x1, y1, x2, y2})
+        if (!(std::fabs(v) <= kLimit)) return false;
+    return true;
+}
+
 // Bresenham over double end points. plot(x, y) receives every pixel in order.
 // subPixel moves the start of the error term by the fraction of the minor axis.
 template <typename Plot>
@@ -108,6 +118,11 @@ inline std::uint32_t PackChannel(std::uint32_t c, std::uint32_t mask) {
 }  // namespace
 
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (!WalkableLine(x1, y1, x2, y2)) {
+        GetPixels();
+        NoteBitsChanged();
+        return;
+    }
     Rect straight;
     if (StraightLineRect(x1, y1, x2, y2, straight)) {
         FillRect(straight, color, drawMode);
@@ -162,6 +177,11 @@ void MemoryImage::LineAdditive(double x1, double y1, double x2, double y2, const
 }
 
 void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (!WalkableLine(x1, y1, x2, y2)) {
+        GetPixels();
+        NoteBitsChanged();
+        return;
+    }
     Rect straight;
     if (StraightLineRect(x1, y1, x2, y2, straight)) {
         FillRect(straight, color, drawMode);

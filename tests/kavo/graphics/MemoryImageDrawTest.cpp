@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <set>
 
 #include "MemoryImageDrawTestSupport.h"
@@ -176,6 +177,23 @@ TEST_F(DrawTest, SmoothLinesStayOnTheImage) {
     image->DrawLineSmooth(0.3, 2.5, 2.9, 2.6, Color(255, 255, 255, 255), 0);
     image->DrawLineSmooth(0.5, 0.2, 0.1, 2.9, Color(255, 255, 255, 255), 0);
     EXPECT_EQ(image->GetPixels()[9], MemoryImage::kGuardWord);
+}
+
+TEST_F(DrawTest, LinesWithEndPointsNoWalkCanReachDrawNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double ends[][4] = {{0, 0, inf, 1}, {0, 0, 3, nan}, {-1e300, 0, 1e300, 0}, {1, -3e9, 1, 3e9},
+                              {0.5, 0.5, 4e12, 2e12}};
+    for (const auto& e : ends) {
+        for (int mode : {0, 1}) {
+            auto image = Filled(4, 4, kOpaqueBlack);
+            const int changes = image->mChangeCount;
+            image->DrawLine(e[0], e[1], e[2], e[3], Color(255, 255, 255, 255), mode);
+            image->DrawLineSmooth(e[0], e[1], e[2], e[3], Color(255, 255, 255, 255), mode);
+            EXPECT_EQ(Read(*image), Pixels(16, kOpaqueBlack)) << e[0] << "," << e[1] << " - " << e[2] << "," << e[3];
+            EXPECT_EQ(image->mChangeCount, changes + 2);
+        }
+    }
 }
 
 }  // namespace
