@@ -7,20 +7,6 @@
 #include "kavo/widgets/WidgetManager.h"
 
 namespace Kavo {
-bool RectsIntersect(const Rect& a, const Rect& b) {
-    // 64-bit edges: widgets far off screen must not wrap around.
-    const std::int64_t ar = std::int64_t{a.x} + a.width, ab = std::int64_t{a.y} + a.height;
-    const std::int64_t br = std::int64_t{b.x} + b.width, bb = std::int64_t{b.y} + b.height;
-    return br > a.x && bb > a.y && b.x < ar && b.y < ab;
-}
-
-Rect RectUnion(const Rect& a, const Rect& b) {
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return Rect(left, top, right - left, bottom - top);
-}
 
 namespace {
 
@@ -57,7 +43,7 @@ WidgetContainer::~WidgetContainer() {
 
 Rect WidgetContainer::GetRect() { return Rect(mX, mY, mWidth, mHeight); }
 
-bool WidgetContainer::Intersects(WidgetContainer* other) { return RectsIntersect(GetRect(), other->GetRect()); }
+bool WidgetContainer::Intersects(WidgetContainer* other) { return GetRect().Intersects(other->GetRect()); }
 
 WidgetContainer::ChildList::iterator WidgetContainer::Find(Widget* w) {
     return std::find(mChildren.begin(), mChildren.end(), w);

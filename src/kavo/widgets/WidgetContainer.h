@@ -45,10 +45,6 @@ struct WidgetFlagSet {
     std::int32_t InForce() const { return pastBaseModal ? aboveFlags : belowFlags; }
 };
 
-// Half-open rectangle tests of the toolkit: touching edges do not intersect.
-bool RectsIntersect(const Rect& a, const Rect& b);
-Rect RectUnion(const Rect& a, const Rect& b);
-
 class WidgetContainer {
 public:
     using ChildList = std::list<Widget*>;

@@ -55,10 +55,10 @@ TEST(WidgetFlags, DefaultWordAndChangeRule) {
 }
 
 TEST(WidgetRects, IntersectsIsStrictAndUnionBounds) {
-    EXPECT_TRUE(Kavo::RectsIntersect(Rect(0, 0, 10, 10), Rect(9, 9, 5, 5)));
-    EXPECT_FALSE(Kavo::RectsIntersect(Rect(0, 0, 10, 10), Rect(10, 0, 5, 5)));  // touching edge
-    EXPECT_FALSE(Kavo::RectsIntersect(Rect(0, 0, 10, 10), Rect(0, 10, 5, 5)));
-    EXPECT_EQ(Kavo::RectUnion(Rect(0, 0, 10, 10), Rect(20, 5, 5, 10)), Rect(0, 0, 25, 15));
+    EXPECT_TRUE(Rect(0, 0, 10, 10).Intersects(Rect(9, 9, 5, 5)));
+    EXPECT_FALSE(Rect(0, 0, 10, 10).Intersects(Rect(10, 0, 5, 5)));  // touching edge
+    EXPECT_FALSE(Rect(0, 0, 10, 10).Intersects(Rect(0, 10, 5, 5)));
+    EXPECT_EQ(Rect(0, 0, 10, 10).Union(Rect(20, 5, 5, 10)), Rect(0, 0, 25, 15));
 }
 
 TEST(WidgetZOrder, InsertionAndReorderingFollowTheBands) {
