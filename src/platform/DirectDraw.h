@@ -307,6 +307,7 @@ constexpr std::uint32_t DDCKEY_SRCOVERLAY = 0x00000010;
 // CreatePalette
 constexpr std::uint32_t DDPCAPS_8BIT = 0x00000004;
 constexpr std::uint32_t DDPCAPS_ALLOW256 = 0x00000040;
+constexpr std::uint32_t DDPCAPS_ALPHA = 0x00000400;  // entries' flags byte holds alpha
 
 // ---- Structures ------------------------------------------------------------
 struct ColorKey {
