@@ -709,11 +709,16 @@ HResult SurfaceImpl::blit(const Rect* dst_rect, SurfaceImpl* src, const Rect* sr
   bool clipped = false;
   if (allow_clip && clipper_ && clipper_->window()) {
     Window* cw = clipper_->window();
-    Rect client;
-    GetClientRect(cw, &client);
-    Point o{0, 0};
-    ClientToScreen(cw, &o);
-    clip = intersect(whole(), Rect{o.x, o.y, o.x + client.width(), o.y + client.height()});
+    if (owner_ && owner_->exclusive() && owner_->window() == cw) {
+      // A full-screen window covers the whole display, whatever size it was made.
+      clip = whole();
+    } else {
+      Rect client;
+      GetClientRect(cw, &client);
+      Point o{0, 0};
+      ClientToScreen(cw, &o);
+      clip = intersect(whole(), Rect{o.x, o.y, o.x + client.width(), o.y + client.height()});
+    }
     clipped = true;
   } else if (!inside(d, dw_all, dh_all)) {
     return DDERR_INVALIDRECT;

@@ -25,7 +25,8 @@
 // DDBLT_COLORFILL. A rectangle that is empty or crosses an edge of its surface
 // fails with DDERR_INVALIDRECT, except that a destination with a clipper bound
 // to a window is clipped to that window's client area (in screen coordinates,
-// as the primary is) and the source is cut to match.
+// as the primary is; the whole display for the full-screen window) and the
+// source is cut to match.
 //
 // The primary surface is the screen: in a window (DDSCL_NORMAL) it has the
 // desktop's format and spans the displays from the origin (the first

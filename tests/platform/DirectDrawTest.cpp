@@ -372,6 +372,27 @@ TEST_F(Display, FullScreenFlipChainSwapsPicturesAndShowsRgb565Converted) {
   EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
 }
 
+TEST_F(Display, InFullScreenTheClipperCoversTheWholeDisplay) {
+  // The window was made 4 x 2; the display mode is larger.
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(8, 4, 32, 0, 0), DD_OK);
+  DirectDrawSurface* front = Primary(DDSCAPS_FLIP | DDSCAPS_COMPLEX, 1);
+  DirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+  ASSERT_EQ(clipper->SetHWnd(0, window), DD_OK);
+  ASSERT_EQ(front->SetClipper(clipper), DD_OK);
+  clipper->Release();
+  const PixelFormat f = Format32();
+  DirectDrawSurface* mark = Make(2, 2, &f);
+  Fill32(mark, {1, 2, 3, 4});
+  const Rect corner{6, 2, 8, 4};  // beyond the window's own size
+  ASSERT_EQ(front->Blt(&corner, mark, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  const std::vector<std::uint32_t> px = Pixels32(front);
+  ASSERT_EQ(px.size(), 32u);
+  EXPECT_EQ(px[2 * 8 + 6], 1u);
+  EXPECT_EQ(px[3 * 8 + 7], 4u);
+}
+
 TEST_F(Display, WindowedPrimaryShowsTheClientAreaAndClipsToTheWindow) {
   DirectDrawSurface* primary = Primary();
   DirectDrawClipper* clipper = nullptr;
