@@ -1,7 +1,6 @@
 // The widget tree inside the application: window messages reach a button
 // through the input queue and the manager, and the frame paints the tree into
 // the display's surface-backed screen image and presents it.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,29 +26,21 @@ public:
 
 class AppWidgets : public kavo_test::ScriptedPlatformTest {
 protected:
-    // Made once the scripted clock runs, so that its frame timing starts there.
-    std::unique_ptr<kavo_test::TestApp> made;
+    kavo_test::TestApp app;
     void SetUp() override {
-        ScriptedPlatformTest::SetUp();
-        made = std::make_unique<kavo_test::TestApp>();
-        app().useRealDisplay = true;
-        kavo_test::initApp(app());
-        app().inMainLoop = true;
-        app().messageQueue.clear();
+        app.useRealDisplay = true;
+        kavo_test::initApp(app);
+        app.inMainLoop = true;
+        app.messageQueue.clear();
     }
-    void TearDown() override {
-        made.reset();
-        ScriptedPlatformTest::TearDown();
-    }
-    kavo_test::TestApp& app() { return *made; }
     void Send(std::uint32_t message, WParam w, int x, int y) {
-        app().HandleWindowMessage(app().mainWindow, message, w, MAKELPARAM(x, y));
+        app.HandleWindowMessage(app.mainWindow, message, w, MAKELPARAM(x, y));
     }
     // Draws frames until one is presented (the scheduler may hold one back).
     bool PresentOneFrame() {
         const int before = scripted::presented_frames();
         for (int i = 0; i < 10 && scripted::presented_frames() == before; ++i) {
-            app().DrawFrame();
+            app.DrawFrame();
             scripted::advance_ms(20);
         }
         return scripted::presented_frames() > before;
@@ -57,21 +48,21 @@ protected:
 };
 
 TEST_F(AppWidgets, ScriptedClickReachesTheButtonAndTheFramePaintsIt) {
-    ASSERT_NE(app().display, nullptr);
-    auto* screen = dynamic_cast<Kavo::DDImage*>(app().widgetManager->mScreenImage);
+    ASSERT_NE(app.display, nullptr);
+    auto* screen = dynamic_cast<Kavo::DDImage*>(app.widgetManager->mScreenImage);
     ASSERT_NE(screen, nullptr) << "the widgets paint into the display's surface-backed screen image";
-    EXPECT_EQ(screen, app().display->ScreenImage());
+    EXPECT_EQ(screen, app.display->ScreenImage());
 
     Listener listener;
     Kavo::ButtonWidget button(42, &listener);
     button.Resize(100, 100, 80, 20);
     button.SetColor(Kavo::ButtonWidget::COLOR_FACE, Kavo::Color(0xC8, 0x28, 0x28));
-    app().widgetManager->AttachChild(&button);
+    app.widgetManager->AttachChild(&button);
 
     Send(WM_MOUSEMOVE, 0, 140, 110);
     Send(WM_LBUTTONDOWN, MK_LBUTTON, 140, 110);
     Send(WM_LBUTTONUP, 0, 140, 110);
-    app().DispatchQueuedMessages(false);
+    app.DispatchQueuedMessages(false);
     EXPECT_EQ(listener.events, (std::vector<std::string>{"press 42 n1", "click 42"}));
 
     ASSERT_TRUE(PresentOneFrame());
@@ -85,8 +76,8 @@ TEST_F(AppWidgets, ScriptedClickReachesTheButtonAndTheFramePaintsIt) {
     EXPECT_EQ(frame[static_cast<std::size_t>(300) * w + 400] & 0xFFFFFFu, 0x1F2F47u) << "the widget below it";
 
     // Nothing dirty: the paint draws nothing.
-    EXPECT_FALSE(app().widgetManager->PaintDirtyWidgets());
-    app().widgetManager->DetachChild(&button);
+    EXPECT_FALSE(app.widgetManager->PaintDirtyWidgets());
+    app.widgetManager->DetachChild(&button);
 }
 
 }  // namespace
