@@ -69,7 +69,8 @@ std::int32_t Buffer::ReadBits(int count, bool signExtend) {
         if (lastBit) result |= 1u << i;
         ++taken;
     }
-    if (signExtend && taken > 0 && lastBit && taken < 32) result |= ~0u << taken;
+    // Bits missing at the end of the data stay 0; the sign fills from count up.
+    if (signExtend && taken > 0 && lastBit && count < 32) result |= ~0u << count;
     return static_cast<std::int32_t>(result);
 }
 

@@ -105,6 +105,12 @@ TEST(Buffer, ReadingPastTheEnd) {
     EXPECT_EQ(buffer.ReadPosition(), 8);
     EXPECT_EQ(buffer.ReadInt32(), 0);
     EXPECT_EQ(buffer.ReadText(), "");
+
+    // A cut-short signed read: the missing bits 4-7 are 0, bits 8-31 take the sign.
+    Kavo::Buffer ones;
+    ones.WriteUInt8(0xFF);
+    ones.ReadBits(4, false);
+    EXPECT_EQ(ones.ReadBits(8, true), static_cast<std::int32_t>(0xFFFFFF0Fu));
 }
 
 TEST(Buffer, CountsBeyondThirtyTwoBits) {
