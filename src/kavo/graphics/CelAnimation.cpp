@@ -22,17 +22,19 @@ void CelAnimation::SetUp(int numCels, int beginDelay, int endDelay) {
     if (beginDelay > 0) SetPerFrameDelay(0, beginDelay);
     if (endDelay > 0) SetPerFrameDelay(mNumFrames - 1, endDelay);
 
+    // Delays come from resource files: sums wrap in unsigned arithmetic
+    // rather than overflow.
     if (mPerFrameDelay.empty()) {
-        mTotalAnimTime = mFrameDelay * mNumFrames;
+        mTotalAnimTime = static_cast<int>(static_cast<unsigned>(mFrameDelay) * static_cast<unsigned>(mNumFrames));
         return;
     }
     mPerFrameDelay.resize(mNumFrames, 0);
-    int total = 0;
+    unsigned total = 0;
     for (int& d : mPerFrameDelay) {
         if (d < 1) d = mFrameDelay;
-        total += d;
+        total += static_cast<unsigned>(d);
     }
-    mTotalAnimTime = total;
+    mTotalAnimTime = static_cast<int>(total);
 }
 
 }  // namespace Kavo

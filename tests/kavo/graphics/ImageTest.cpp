@@ -145,6 +145,16 @@ TEST(CelAnimation, SetUpCases) {
         EXPECT_EQ(a.mPerFrameDelay, (std::vector<int>{7, 5, 5, 5, 5}));
         EXPECT_EQ(a.mTotalAnimTime, 27);
     }
+    {
+        CelAnimation a;  // huge delays from a resource wrap instead of overflowing
+        a.mAnimType = CelAnimation::Loop;
+        a.mFrameDelay = 0x7FFFFFFF;
+        a.SetUp(2, 0, 0);
+        EXPECT_EQ(a.mTotalAnimTime, -2);
+        a.mPerFrameDelay = {0x7FFFFFFF, 2};
+        a.SetUp(2, 0, 0);
+        EXPECT_EQ(a.mTotalAnimTime, static_cast<int>(0x80000001u));
+    }
 }
 
 TEST(CelAnimation, SetPerFrameDelayGrowsWithZeros) {
