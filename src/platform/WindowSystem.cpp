@@ -285,11 +285,15 @@ void translate(const detail::RawEvent& e) {
     case K::Maximized:
       if (!target) return;
       target->minimized = false;
+      target->maximized = true;
       post_locked(target, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(target->width, target->height));
       return;
     case K::Restored:
       if (!target) return;
+      // From minimised back to maximised SDL says "restored" too; the
+      // placement then reads normal until the next maximise.
       target->minimized = false;
+      target->maximized = false;
       post_locked(target, WM_SIZE, SIZE_RESTORED, MAKELPARAM(target->width, target->height));
       post_locked(target, WM_PAINT, 0, 0);
       return;
@@ -639,7 +643,10 @@ bool GetWindowPlacement(Window* window, WindowPlacement* out) {
   std::lock_guard<std::recursive_mutex> lock(state().mutex);
   Window* w = find_locked(window);
   if (!w || !out) return false;
-  out->showCmd = w->minimized ? SW_SHOWMINIMIZED : (w->visible ? SW_SHOWNORMAL : SW_HIDE);
+  out->showCmd = w->minimized   ? SW_SHOWMINIMIZED
+                : w->maximized ? SW_SHOWMAXIMIZED
+                : w->visible   ? SW_SHOWNORMAL
+                               : SW_HIDE;
   out->normalPosition = Rect{w->x, w->y, w->x + w->width, w->y + w->height};
   return true;
 }
@@ -647,7 +654,9 @@ bool GetWindowPlacement(Window* window, WindowPlacement* out) {
 std::uint32_t GetWindowStyle(Window* window) {
   std::lock_guard<std::recursive_mutex> lock(state().mutex);
   Window* w = find_locked(window);
-  return w ? (w->style | (w->visible ? WS_VISIBLE : 0u) | (w->minimized ? WS_MINIMIZE : 0u)) : 0;
+  return w ? (w->style | (w->visible ? WS_VISIBLE : 0u) | (w->minimized ? WS_MINIMIZE : 0u) |
+               (w->maximized && !w->minimized ? WS_MAXIMIZE : 0u))
+           : 0;
 }
 
 std::uint32_t GetWindowExStyle(Window* window) {

@@ -282,6 +282,20 @@ TEST_F(ScriptedWindow, MinimiseRestoreMoveAndCloseRequests) {
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
 }
 
+TEST_F(ScriptedWindow, PlacementReadsMaximisedUntilRestored) {
+  WindowPlacement wp;
+  ps::maximize();
+  Drain();
+  ASSERT_TRUE(GetWindowPlacement(window, &wp));
+  EXPECT_EQ(wp.showCmd, SW_SHOWMAXIMIZED);
+  EXPECT_NE(GetWindowStyle(window) & WS_MAXIMIZE, 0u);
+  ps::restore();
+  Drain();
+  ASSERT_TRUE(GetWindowPlacement(window, &wp));
+  EXPECT_EQ(wp.showCmd, SW_SHOWNORMAL);
+  EXPECT_EQ(GetWindowStyle(window) & WS_MAXIMIZE, 0u);
+}
+
 TEST_F(ScriptedWindow, DisplayChangeCarriesDepthAndSize) {
   ps::set_desktop(1280, 720, 16, 60);
   ps::display_changed();

@@ -26,6 +26,7 @@ class Window {
   int width = 0, height = 0;
   bool visible = false;
   bool minimized = false;
+  bool maximized = false;  // by the user; the client size stays the program's
   bool enabled = true;
   bool fullscreen = false;
   std::intptr_t user_data = 0;
