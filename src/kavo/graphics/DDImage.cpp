@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kavo/app/CriticalSection.h"
+#include "kavo/app/KavoAppBase.h"
 #include "kavo/graphics/DDInterface.h"
 #include "kavo/graphics/ImageHost.h"
 
@@ -71,7 +72,16 @@ std::uint32_t DDImage::Channel::Saturate(std::uint32_t i) const {
     return std::min(i, max);
 }
 
-DDImage::DDImage(DDInterface* display) : MemoryImage(ImageHost::Current()), mDisplay(display) {}
+namespace {
+// The image belongs to the display's application; a display made without one
+// (tests) lends the image to the application that serves images.
+ImageHost* HostOf(DDInterface* display) {
+    if (display != nullptr && display->mApp != nullptr) return static_cast<ImageHost*>(display->mApp);
+    return ImageHost::Current();
+}
+}  // namespace
+
+DDImage::DDImage(DDInterface* display) : MemoryImage(HostOf(display)), mDisplay(display) {}
 
 DDImage::~DDImage() {
     while (mLockCount > 0 && mSurface != nullptr) ReleaseSurfaceBits();
