@@ -230,6 +230,7 @@ std::uint32_t* MemoryImage::GetPixels() {
 
 void MemoryImage::ClearPixels() {
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     std::fill(bits, bits + PixelCount(), 0u);
     NoteBitsChanged();
 }
@@ -277,6 +278,7 @@ std::uint32_t* MemoryImage::GetDisplayFormatData(NativeDisplay* display) {
         for (int i = 0; i < 256; ++i) mDisplayFormatData[i] = ToDisplayFormat(mPalette[i], format);
     } else {
         const std::uint32_t* bits = GetPixels();
+        if (bits == nullptr) return nullptr;  // the picture cannot be had now
         const std::size_t n = PixelCount();
         mDisplayFormatData = new std::uint32_t[n > 0 ? n : 1];
         for (std::size_t i = 0; i < n; ++i) mDisplayFormatData[i] = ToDisplayFormat(bits[i], format);
@@ -287,6 +289,11 @@ std::uint32_t* MemoryImage::GetDisplayFormatData(NativeDisplay* display) {
 std::uint8_t* MemoryImage::GetAlphaRunTable() {
     AnalyzeBits();
     if (mAlphaRunTable != nullptr) return mAlphaRunTable;
+    const std::uint32_t* bits = nullptr;
+    if ((mPalette == nullptr || mIndices == nullptr) && mDisplayFormatData == nullptr) {
+        bits = GetPixels();
+        if (bits == nullptr) return nullptr;  // the picture cannot be had now
+    }
     const std::size_t n = PixelCount();
     std::uint8_t* table = new std::uint8_t[n > 0 ? n : 1];
     if (mPalette != nullptr && mIndices != nullptr) {
@@ -297,7 +304,6 @@ std::uint8_t* MemoryImage::GetAlphaRunTable() {
         const std::uint32_t* data = mDisplayFormatData;
         FillRunTable(table, mWidth, mHeight, [&](std::size_t i) { return AlphaClass(data[i]); });
     } else {
-        const std::uint32_t* bits = GetPixels();
         FillRunTable(table, mWidth, mHeight, [&](std::size_t i) { return AlphaClass(bits[i]); });
     }
     mAlphaRunTable = table;
@@ -307,6 +313,7 @@ std::uint8_t* MemoryImage::GetAlphaRunTable() {
 std::uint8_t* MemoryImage::GetBlackRunTable(NativeDisplay* display) {
     if (mBlackRunTable != nullptr) return mBlackRunTable;
     const std::uint32_t* data = GetDisplayFormatData(display);
+    if (data == nullptr) return nullptr;
     const std::size_t n = PixelCount();
     std::uint8_t* table = new std::uint8_t[n > 0 ? n : 1];
     if (mPalette != nullptr && mIndices != nullptr) {
@@ -326,7 +333,8 @@ void MemoryImage::DropMemoryBits() {
         if (mTextureData == nullptr) return;  // the pixels stay until textures exist
     } else {
         if (mBits == nullptr && mIndices == nullptr) return;
-        GetDisplayFormatData(ConversionDisplay());
+        // Without the other form the pixels are the only copy.
+        if (GetDisplayFormatData(ConversionDisplay()) == nullptr) return;
     }
     DeleteArray(mBits);
     if (mTextureData != nullptr) {
@@ -337,6 +345,8 @@ void MemoryImage::DropMemoryBits() {
 
 void MemoryImage::DropSoftwareCaches() {
     if (mBits == nullptr && mIndices == nullptr) GetPixels();
+    // When the pixels cannot be rebuilt, the display-format words are the picture.
+    if (mBits == nullptr && mIndices == nullptr) return;
     DeleteArray(mDisplayFormatData);
     DeleteArray(mBlackRunTable);
     DeleteArray(mAlphaRunTable);
@@ -344,6 +354,7 @@ void MemoryImage::DropSoftwareCaches() {
 
 void MemoryImage::DropDisplayFormatData() {
     if (mBits == nullptr && mIndices == nullptr) GetPixels();
+    if (mBits == nullptr && mIndices == nullptr) return;
     DeleteArray(mDisplayFormatData);
     DeleteArray(mBlackRunTable);
 }

@@ -69,6 +69,7 @@ public:
 
     // --- storage and caches ---
     // Built first when missing; an existing one is returned whatever the display.
+    // Null when the picture cannot be had (an image whose GetPixels gives null).
     virtual std::uint32_t* GetDisplayFormatData(NativeDisplay* display);
     virtual std::uint8_t* GetAlphaRunTable();
     virtual std::uint8_t* GetBlackRunTable(NativeDisplay* display);
@@ -84,7 +85,8 @@ public:
     virtual void AssignPixels(const std::uint32_t* bits, int width, int height, bool analyse);
     // A new blank picture of that size (any palette is dropped too).
     virtual void SetSize(int width, int height);
-    // The 32-bit pixels, rebuilt from whatever form exists; never null.
+    // The 32-bit pixels, rebuilt from whatever form exists; never null here,
+    // though a surface-backed image's may be (drawing then draws nothing).
     virtual std::uint32_t* GetPixels();
     virtual void DeclareAlphaUse(bool hasTransparency, bool hasTranslucency);
     virtual void SetUncachedBlits(bool uncached);

@@ -182,6 +182,7 @@ void MemoryImage::BlitNormal(Image* src, int x, int y, const Rect& srcRect, cons
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     if (source == nullptr || !source->ContainsSourceRect(srcRect)) return;
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     std::vector<std::uint32_t> selfCopy;
     const Texels tex = SourceTexelsFor(source, this, selfCopy);
     if (tex.Empty()) return;
@@ -192,6 +193,7 @@ void MemoryImage::BlitNormal(Image* src, int x, int y, const Rect& srcRect, cons
             BlitPerPixel(tex, area, color, bits, mWidth);
         } else {
             const std::uint8_t* runs = source->GetAlphaRunTable();
+            if (runs == nullptr) return;
             for (int r = 0; r < area.h; ++r) {
                 const std::size_t srcRow = static_cast<std::size_t>(area.sy + r) * tex.width + area.sx;
                 std::uint32_t* d = bits + static_cast<std::size_t>(area.dy + r) * mWidth + area.dx;
@@ -227,6 +229,7 @@ void MemoryImage::BlitAdditive(Image* src, int x, int y, const Rect& srcRect, co
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     if (source == nullptr || !source->ContainsSourceRect(srcRect)) return;
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     std::vector<std::uint32_t> selfCopy;
     const Texels tex = SourceTexelsFor(source, this, selfCopy);
     if (tex.Empty()) return;

@@ -25,6 +25,7 @@ bool ClipToImage(const Rect& r, int width, int height, int& x0, int& y0, int& x1
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*/) {
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     int x0, y0, x1, y1;
     if (ClipToImage(rect, mWidth, mHeight, x0, y0, x1, y1)) {
         const std::uint32_t c = color.Packed();
@@ -59,6 +60,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
 
 void MemoryImage::ClearRect(const Rect& rect) {
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     int x0, y0, x1, y1;
     if (ClipToImage(rect, mWidth, mHeight, x0, y0, x1, y1)) {
         for (int y = y0; y < y1; ++y) {
@@ -73,6 +75,7 @@ void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Colo
                                         const unsigned char* coverage, int coverX, int coverY, int coverPitch,
                                         int /*unused*/) {
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     const std::uint32_t c = color.Packed();
     const std::uint32_t a = static_cast<std::uint32_t>(color.alpha);
     for (int n = 0; n < count; ++n) {

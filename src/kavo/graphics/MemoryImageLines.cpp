@@ -138,6 +138,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
 
 void MemoryImage::LineNormal(double x1, double y1, double x2, double y2, const Color& color) {
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     const int width = mWidth, height = mHeight;
     const std::uint32_t a = static_cast<std::uint32_t>(color.alpha);
     const std::uint32_t r = static_cast<std::uint32_t>(color.red);
@@ -164,6 +165,7 @@ void MemoryImage::LineNormal(double x1, double y1, double x2, double y2, const C
 
 void MemoryImage::LineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     const int width = mWidth, height = mHeight;
     const std::uint32_t a = static_cast<std::uint32_t>(color.alpha);
     const std::uint32_t kr = static_cast<std::uint32_t>(color.red) * a / 255;
@@ -194,6 +196,7 @@ void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, con
 
 void MemoryImage::LineSmoothImpl(double x1, double y1, double x2, double y2, const Color& color) {
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     const int width = mWidth, height = mHeight;
     const std::uint32_t ca = static_cast<std::uint32_t>(color.alpha);
     const std::uint32_t c = color.Packed();

@@ -160,6 +160,7 @@ void MemoryImage::BlitRotated(Image* src, float x, float y, const Rect& srcRect,
     if (source == nullptr || !source->ContainsSourceRect(srcRect)) return;
 
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     std::vector<std::uint32_t> selfCopy;
     RotateParams p;
     p.tex = SourceTexelsFor(source, this, selfCopy);

@@ -63,10 +63,15 @@ void MemoryImage::StretchQuick(Image* src, const Rect& destRect, const RectD& sr
     src->mDrawnOnce = true;
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     if (source != nullptr && color == Color::White && destRect.width > 0 && destRect.height > 0) {
         // Onto itself: read the picture as it was before the draw.
         std::vector<std::uint32_t> selfCopy;
         const std::uint32_t* sp = source->GetPixels();
+        if (sp == nullptr) {
+            NoteBitsChanged();
+            return;
+        }
         if (source == this) {
             selfCopy.assign(sp, sp + PixelCount() + 1);
             sp = selfCopy.data();
@@ -255,6 +260,7 @@ void MemoryImage::StretchSmooth(Image* src, const Rect& destRect, const RectD& s
     MemoryImage* source = dynamic_cast<MemoryImage*>(src);
     if (source == nullptr) return;
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     std::vector<std::uint32_t> selfCopy;
     const Texels tex = SourceTexelsFor(source, this, selfCopy);
     if (tex.Empty()) return;

@@ -50,6 +50,7 @@ void MemoryImage::BlitMatrix(Image* src, float x, float y, const Matrix3& matrix
                              const Color& color, int drawMode, const Rect& srcRect, bool bilinear) {
     src->mDrawnOnce = true;
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     // The rasteriser trusts the clip to lie on the destination.
     const Rect safeClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     MatrixBlitImpl(src, x, y, matrix, safeClip, color, drawMode, srcRect, bits, mWidth * 4, RasterFormat(), bilinear);
@@ -80,6 +81,7 @@ void MemoryImage::MatrixBlitImpl(Image* src, float x, float y, const Matrix3& ma
         v.y = p.y + y - 0.5f;
     }
     TriangleTexture texture = TextureOf(source);
+    if (texture.pixels == nullptr) return;  // a source that yields no pixels draws nothing
     std::vector<std::uint32_t> selfCopy;
     SeparateFromDestination(texture, bits, selfCopy);
     gRasterize(quad, 4, &texture, &color, drawMode, &clip, bits, pitch, format, bilinear, false);
@@ -89,6 +91,7 @@ void MemoryImage::BlitTriangles(Image* src, const TriVertex* vertices, int trian
                                 const Color& color, int drawMode, float offsetX, float offsetY, bool bilinear) {
     src->mDrawnOnce = true;
     std::uint32_t* bits = GetPixels();
+    if (bits == nullptr) return;
     const Rect safeClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     TrianglesImpl(src, vertices, triangleCount, safeClip, color, drawMode, bits, mWidth * 4, RasterFormat(), offsetX,
                   offsetY, bilinear);
@@ -105,6 +108,7 @@ void MemoryImage::TrianglesImpl(Image* src, const TriVertex* vertices, int trian
     if (textured) {
         if (source->mWidth <= 0 || source->mHeight <= 0) return;
         texture = TextureOf(source);
+        if (texture.pixels == nullptr) return;
     }
     std::vector<std::uint32_t> selfCopy;
     SeparateFromDestination(texture, bits, selfCopy);

@@ -32,8 +32,9 @@ inline Texels SourceTexels(MemoryImage* source) {
 inline Texels SourceTexelsFor(MemoryImage* source, MemoryImage* dest, std::vector<std::uint32_t>& copy) {
     if (source != dest) return SourceTexels(source);
     const std::uint32_t* bits = dest->GetPixels();
-    copy.assign(bits, bits + dest->PixelCount() + 1);
     Texels t;
+    if (bits == nullptr) return t;  // empty
+    copy.assign(bits, bits + dest->PixelCount() + 1);
     t.width = dest->mWidth;
     t.height = dest->mHeight;
     t.pixels = copy.data();

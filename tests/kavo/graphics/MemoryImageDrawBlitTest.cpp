@@ -6,6 +6,7 @@
 
 #include "MemoryImageDrawTestSupport.h"
 #include "kavo/graphics/Matrix3.h"
+#include "kavo/graphics/Span.h"
 #include "kavo/rasteriser/Rasteriser.h"
 
 namespace softdraw_test {
@@ -290,6 +291,45 @@ TEST_F(BlitTest, DrawingAnImageOntoItselfReadsThePictureBeforeTheDraw) {
             ++n;
         }
     }
+}
+
+// As a surface-backed image whose lock fails.
+struct PixelsUnavailable : MemoryImage {
+    using MemoryImage::MemoryImage;
+    std::uint32_t* GetPixels() override { return nullptr; }
+};
+
+TEST_F(BlitTest, ImagesThatCannotGiveTheirPixelsDrawAndReceiveNothing) {
+    PixelsUnavailable none(&host);
+    none.SetSize(6, 6);
+    auto image = Filled(6, 6, 0x80402010);
+    const Kavo::TriVertex tri[3] = {{0, 0, 0, 0, 0}, {5, 0, 1, 0, 0}, {0, 5, 0, 1, 0}};
+    Kavo::InitTriangleFillers();
+    const auto drawAll = [&](MemoryImage& d, MemoryImage& s) {
+        for (int mode : {0, 1}) d.BlitImage(&s, 0, 0, Rect(0, 0, 6, 6), kWhite, mode);
+        d.BlitImage(&s, 0, 0, Rect(0, 0, 6, 6), Color(10, 20, 30, 40), 0);
+        for (bool quick : {true, false})
+            d.BlitStretched(&s, Rect(0, 0, 6, 6), Rect(0, 0, 3, 3), Rect(0, 0, 6, 6), kWhite, 0, quick);
+        d.BlitRotated(&s, 0.5f, 0.5f, Rect(0, 0, 6, 6), Rect(0, 0, 6, 6), kWhite, 0, 0.2, 3, 3);
+        d.BlitMatrix(&s, 3, 3, Kavo::Matrix3(), Rect(0, 0, 6, 6), kWhite, 0, Rect(0, 0, 6, 6), true);
+        d.BlitTriangles(&s, tri, 1, Rect(0, 0, 6, 6), kWhite, 0, 0, 0, false);
+    };
+    drawAll(*image, none);  // as the source
+    EXPECT_EQ(Read(*image), Pixels(36, 0x80402010));
+
+    // As the destination (and as both).
+    drawAll(none, *image);
+    drawAll(none, none);
+    none.FillRect(Rect(0, 0, 6, 6), Color(1, 2, 3, 128), 0);
+    none.ClearRect(Rect(0, 0, 6, 6));
+    for (int mode : {0, 1}) {
+        none.DrawLine(0, 0, 5, 3, kWhite, mode);
+        none.DrawLineSmooth(0, 0, 5, 3, kWhite, mode);
+    }
+    const unsigned char coverage[6] = {255, 255, 255, 255, 255, 255};
+    const Kavo::Span span{1, 0, 6};
+    none.FillSpansWithCoverage(&span, 1, kWhite, 0, coverage, 0, 1, 6, 0);
+    EXPECT_EQ(none.mBits, nullptr);
 }
 
 }  // namespace

@@ -407,4 +407,33 @@ TEST_F(MemoryImageFixture, WithoutADisplayTheFormatIs32Bit) {
     EXPECT_EQ(image->GetDisplayFormatData(nullptr)[0], 0x80800000u);
 }
 
+// An image whose pixels cannot be had at the moment, as a surface-backed
+// image whose lock fails: the caches report null instead of reading nothing,
+// and the only copy of the picture is never dropped.
+struct PixelsUnavailable : MemoryImage {
+    using MemoryImage::MemoryImage;
+    std::uint32_t* GetPixels() override { return nullptr; }
+};
+
+TEST_F(MemoryImageFixture, PixelsThatCannotBeHadAreNeverReadOrLost) {
+    PixelsUnavailable image(&host);
+    image.SetSize(4, 3);
+    EXPECT_EQ(image.GetDisplayFormatData(nullptr), nullptr);
+    EXPECT_EQ(image.GetAlphaRunTable(), nullptr);
+    EXPECT_EQ(image.GetBlackRunTable(nullptr), nullptr);
+    const int changes = image.mChangeCount;
+    image.ClearPixels();
+    EXPECT_EQ(image.mChangeCount, changes);
+
+    // Held only in display format: dropping the software caches would lose it.
+    PixelsUnavailable held(&host);
+    held.SetSize(2, 1);
+    held.mDisplayFormatData = new std::uint32_t[2]{0xFF112233, 0xFF445566};
+    held.DropSoftwareCaches();
+    held.DropDisplayFormatData();
+    ASSERT_NE(held.mDisplayFormatData, nullptr);
+    EXPECT_EQ(held.mDisplayFormatData[1], 0xFF445566u);
+    EXPECT_NE(held.GetAlphaRunTable(), nullptr);  // built from the words it has
+}
+
 }  // namespace
