@@ -16,10 +16,10 @@ thread_local int t_priority = THREAD_PRIORITY_NORMAL;
 Event::Event(bool manual_reset, bool initially_set) : manual_(manual_reset), set_(initially_set) {}
 
 void Event::Set() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    set_ = true;
-  }
+  // Notified under the lock: a waiter that returns may destroy the event at
+  // once (Thread::Start does), so nothing here may touch it after unlocking.
+  std::lock_guard<std::mutex> lock(mutex_);
+  set_ = true;
   if (manual_) cv_.notify_all();
   else cv_.notify_one();
 }
