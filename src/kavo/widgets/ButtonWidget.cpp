@@ -191,15 +191,17 @@ void ButtonWidget::OnMouseMove(int x, int y) {
     if (mListener != nullptr) mListener->OnButtonHover(mId, x, y);
 }
 
+// The redraw is asked for before the listener hears of the press or click:
+// a listener may close what holds the button and delete it on the spot.
 void ButtonWidget::OnMouseDown(int, int, int, int clickCount) {
-    if (mListener != nullptr) mListener->OnButtonPressCount(mId, clickCount);
     Invalidate();
+    if (mListener != nullptr) mListener->OnButtonPressCount(mId, clickCount);
 }
 
 void ButtonWidget::OnMouseUp(int, int, int, int) {
-    const bool appActive = mManager != nullptr && mManager->mAppHasFocus;
-    if (mIsOver && appActive && mListener != nullptr) mListener->OnButtonClick(mId);
+    const bool click = mIsOver && mManager != nullptr && mManager->mAppHasFocus;
     Invalidate();
+    if (click && mListener != nullptr) mListener->OnButtonClick(mId);
 }
 
 // --- ScrollbuttonWidget --------------------------------------------------------------

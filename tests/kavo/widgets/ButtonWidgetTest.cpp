@@ -178,6 +178,31 @@ TEST_F(Buttons, DisabledWithoutItsOwnPictureDrawsLikeIdle) {
     EXPECT_EQ(screen.calls[0], "BlitImage(sheet 0,0 src=(0,40,80,20) #FFFFFFFF m0)");
 }
 
+TEST_F(Buttons, ListenerMayDeleteTheButtonItHears) {
+    struct Closer : Kavo::ButtonListener {
+        ButtonWidget* button = nullptr;
+        std::vector<std::string> events;
+        void OnButtonPressCount(int id, int) override { events.push_back("press " + std::to_string(id)); }
+        void OnButtonClick(int id) override {
+            events.push_back("click " + std::to_string(id));
+            delete button;  // closes the dialog that held it
+            button = nullptr;
+        }
+    } closer;
+    closer.button = new ButtonWidget(9, &closer);
+    closer.button->Resize(300, 300, 40, 20);
+    m.AttachChild(closer.button);
+    m.DispatchMouseMove(310, 310);
+    m.DispatchMouseDown(310, 310, 1);
+    m.DispatchMouseUp(310, 310, 1);
+    EXPECT_EQ(closer.events, (Trace{"press 9", "click 9"}));
+    EXPECT_EQ(closer.button, nullptr);
+    EXPECT_EQ(m.mOverWidget, nullptr);
+    EXPECT_EQ(m.mDownWidget, nullptr);
+    m.DispatchMouseMove(320, 310);
+    m.UpdateTree();
+}
+
 TEST_F(Buttons, MissingColoursAndListenerAreSafe) {
     button.mColors.resize(2);
     button.mListener = nullptr;
