@@ -37,6 +37,12 @@ struct SdlWindow {
 bool g_video = false;
 bool g_video_tried = false;
 
+// The offscreen and dummy drivers: no screen, nobody to answer a box.
+bool headless() {
+  const char* driver = g_video ? SDL_GetCurrentVideoDriver() : nullptr;
+  return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
 bool ensure_video() {
   if (g_video_tried) return g_video;
   g_video_tried = true;
@@ -47,7 +53,12 @@ bool ensure_video() {
   // from the system (SIGINT, SIGTERM).
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   g_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (g_video) SDL_StartTextInput();
+  if (g_video) {
+    SDL_StartTextInput();
+    // With no screen to show on, a GL context would only cost time (and the
+    // GL driver's own allocations); frames are kept in plain memory.
+    if (headless()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   return g_video;
 }
 
@@ -286,8 +297,7 @@ class SdlBackend : public Backend {
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     // Without a screen (the dummy and offscreen drivers) nobody could answer.
-    const char* driver = g_video ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+    if (headless()) {
       std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
       return 0;
     }
@@ -360,7 +370,7 @@ class SdlBackend : public Backend {
       s->renderer = nullptr;
     }
     if (!s->renderer) {
-      s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_ACCELERATED);
+      if (!headless()) s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_ACCELERATED);
       if (!s->renderer) s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_SOFTWARE);
       if (!s->renderer) return;
       s->out_w = win_w;
