@@ -114,15 +114,22 @@ void WidgetManager::LeaveWidget(Widget* w) {
 }
 
 void WidgetManager::SendButtonUps(Widget* w, std::uint32_t mask) {
+    // A release handler may take the widget out of the tree or delete it;
+    // leaving the tree clears mReleasing, and the other releases are dropped.
+    Widget* const outer = mReleasing;
+    mReleasing = w;
     for (std::uint32_t bit : {1u, 2u, 4u}) {
         if ((mask & bit) == 0) continue;
+        if (mReleasing != w) break;
         w->mIsDown = false;
         w->OnMouseUpCode(mLastMouseX - w->mX, mLastMouseY - w->mY, ReleaseCode(bit));
     }
+    mReleasing = outer;
 }
 
 void WidgetManager::DropWidgetReferences(Widget* w) {
     if (w == nullptr) return;
+    if (w == mReleasing) mReleasing = nullptr;
     if (w == mOverWidget) {
         mOverWidget = nullptr;
         LeaveWidget(w);

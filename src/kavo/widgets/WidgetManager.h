@@ -55,6 +55,7 @@ public:
     std::uint32_t mHeldButtons = 0;
     bool mKeyDown[255] = {};
     std::int32_t mDefaultFlags = kDefaultWidgetFlags;
+    Widget* mReleasing = nullptr;  // the widget SendButtonUps is calling; null once it left
 
     // Called with the cursor kind a widget asks for (0 arrow, 1 hand); the
     // application connects it to its cursor.

@@ -122,6 +122,28 @@ TEST_F(WidgetInput, DisablingTheFocusedWidgetTakesFocusAndPress) {
     EXPECT_EQ(m.mFocusWidget, nullptr);
 }
 
+TEST_F(WidgetInput, ReleaseHandlerThatDeletesItsWidgetEndsTheReleases) {
+    struct SelfDeleting : TraceWidget {
+        using TraceWidget::TraceWidget;
+        void OnMouseUp(int x, int y, int button, int count) override {
+            TraceWidget::OnMouseUp(x, y, button, count);
+            delete this;  // still attached: it detaches itself on the way out
+        }
+        using TraceWidget::OnMouseUp;
+    };
+    auto* w = new SelfDeleting("S", &trace, 0, 0, 100, 100);
+    m.AttachChild(w);
+    m.DispatchMouseMove(10, 10);
+    m.DispatchMouseDown(10, 10, 1);
+    m.DispatchMouseDown(10, 10, -1);
+    Take();
+    m.CancelMouseDown();  // left and right held: the first release deletes it
+    EXPECT_EQ(Take(), (Trace{"S up 10,10 b0 n1"}));
+    EXPECT_EQ(m.mDownWidget, nullptr);
+    EXPECT_EQ(m.mOverWidget, nullptr);
+    EXPECT_TRUE(m.mChildren.empty());
+}
+
 TEST_F(WidgetInput, KeysGoToTheFocusAndCtrlTabCharacterToItsWidget) {
     TraceWidget* focus = Add("F", 0, 0, 10, 10);
     TraceWidget* ctrlTab = Add("C", 20, 0, 10, 10);
