@@ -154,6 +154,24 @@ void BM_BlitImageTranslucent(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitImageTranslucent)->Unit(benchmark::kMillisecond);
 
+// The per-pixel road: the destination has alpha of its own (no pixman
+// counterpart: its OVER works on premultiplied pixels, so the work differs).
+void BM_BlitImageOntoTranslucent(benchmark::State& state) {
+    auto source = MakeImage(kWidth, kHeight, Alpha::Translucent);
+    auto dest = MakeImage(kWidth, kHeight, Alpha::Translucent);
+    const auto pristine = MakePixels(kWidth, kHeight, Alpha::Translucent);
+    for (auto _ : state) {
+        // Blending converges towards opaque; start each round from the same picture.
+        state.PauseTiming();
+        std::copy(pristine.begin(), pristine.end(), dest->GetPixels());
+        state.ResumeTiming();
+        dest->BlitImage(source.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White, 0);
+        benchmark::DoNotOptimize(dest->mBits);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BlitImageOntoTranslucent)->Unit(benchmark::kMillisecond);
+
 void BM_StretchSmoothUp(benchmark::State& state) {
     const int sw = kWidth * 2 / 3, sh = kHeight * 2 / 3;
     RunCase(state, sw, sh, Alpha::Opaque,

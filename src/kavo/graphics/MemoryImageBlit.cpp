@@ -130,30 +130,33 @@ void BlendRunOverOpaque(std::uint32_t* d, const std::uint32_t* s, int n) {
 
 // The per-pixel road: any destination, any colour. White blends each source
 // pixel by its alpha; a grey colour scales red and blue in one lane; any other
-// colour scales each channel alone.
-void BlitPerPixel(const Texels& tex, const BlitArea& area, const Color& color, std::uint32_t* bits, int dstWidth) {
-    const bool white = color == Color::White;
+// colour scales each channel alone. One loop per colour kind and source form,
+// so the inner loop chooses nothing.
+enum class Tint { White, Grey, Other };
+
+template <Tint kTint, typename Fetch>
+void BlitPerPixelRows(Fetch fetch, int texWidth, const BlitArea& area, const Color& color, std::uint32_t* bits,
+                      int dstWidth) {
     const std::uint32_t ca = static_cast<std::uint32_t>(color.alpha);
     const std::uint32_t cr = static_cast<std::uint32_t>(color.red);
     const std::uint32_t cg = static_cast<std::uint32_t>(color.green);
     const std::uint32_t cb = static_cast<std::uint32_t>(color.blue);
-    const bool grey = cr == cg && cg == cb;
     for (int r = 0; r < area.h; ++r) {
-        const std::size_t srcRow = static_cast<std::size_t>(area.sy + r) * tex.width + area.sx;
+        const std::size_t srcRow = static_cast<std::size_t>(area.sy + r) * texWidth + area.sx;
         std::uint32_t* d = bits + static_cast<std::size_t>(area.dy + r) * dstWidth + area.dx;
         for (int i = 0; i < area.w; ++i) {
-            const std::uint32_t s = tex.At(srcRow + i);
+            const std::uint32_t s = fetch(srcRow + i);
             const std::uint32_t sa = s >> 24;
-            const std::uint32_t A = white ? sa : (sa * ca) / 255;
+            const std::uint32_t A = kTint == Tint::White ? sa : (sa * ca) / 255;
             if (A == 0) continue;
             const std::uint32_t dv = d[i];
             OverWeights w;
             if (!MakeOverWeights(dv >> 24, A, w)) continue;
             std::uint32_t rgb;
-            if (white) {
+            if constexpr (kTint == Tint::White) {
                 rgb = (((((dv & kLaneRB) * w.g) >> 8) + (((s & kLaneRB) * w.f) >> 8)) & kLaneRB) |
                       (((((dv & kLaneG) * w.g) >> 8) + (((s & kLaneG) * w.f) >> 8)) & kLaneG);
-            } else if (grey) {
+            } else if constexpr (kTint == Tint::Grey) {
                 const std::uint32_t k = cr;
                 rgb = (((((dv & kLaneRB) * w.g) >> 8) + (((((s & kLaneRB) * k) >> 8) & kLaneRB) * w.f >> 8)) & kLaneRB) |
                       (((((dv & kLaneG) * w.g) >> 8) + (((s & kLaneG) * k * w.f) >> 16)) & kLaneG);
@@ -164,6 +167,26 @@ void BlitPerPixel(const Texels& tex, const BlitArea& area, const Color& color, s
             }
             d[i] = (w.na << 24) | rgb;
         }
+    }
+}
+
+template <typename Fetch>
+void BlitPerPixelWith(Fetch fetch, int texWidth, const BlitArea& area, const Color& color, std::uint32_t* bits,
+                      int dstWidth) {
+    if (color == Color::White)
+        BlitPerPixelRows<Tint::White>(fetch, texWidth, area, color, bits, dstWidth);
+    else if (color.red == color.green && color.green == color.blue)
+        BlitPerPixelRows<Tint::Grey>(fetch, texWidth, area, color, bits, dstWidth);
+    else
+        BlitPerPixelRows<Tint::Other>(fetch, texWidth, area, color, bits, dstWidth);
+}
+
+void BlitPerPixel(const Texels& tex, const BlitArea& area, const Color& color, std::uint32_t* bits, int dstWidth) {
+    if (tex.palette != nullptr) {
+        BlitPerPixelWith([&tex](std::size_t i) { return tex.At(i); }, tex.width, area, color, bits, dstWidth);
+    } else {
+        const std::uint32_t* pixels = tex.pixels;
+        BlitPerPixelWith([pixels](std::size_t i) { return pixels[i]; }, tex.width, area, color, bits, dstWidth);
     }
 }
 

@@ -39,6 +39,19 @@ TEST_F(DrawTest, FillRectBlendsByTheColourAlpha) {
     }
 }
 
+TEST(OverWeights, MatchTheDivisionsForEveryAlphaPair) {
+    for (std::uint32_t da = 0; da < 256; ++da)
+        for (std::uint32_t a = 0; a < 256; ++a) {
+            const std::uint32_t na = da + ((255 - da) * a) / 255;
+            Kavo::soft::OverWeights w;
+            ASSERT_EQ(Kavo::soft::MakeOverWeights(da, a, w), na != 0);
+            if (na == 0) continue;
+            ASSERT_EQ(w.na, na);
+            ASSERT_EQ(w.f, (a * 255) / na) << da << " " << a;
+            ASSERT_EQ(w.g, 256 - w.f);
+        }
+}
+
 TEST_F(DrawTest, FillRectIgnoresTheDrawModeAndStaysOnTheImage) {
     auto normal = Filled(4, 4, 0xFF204060);
     auto additive = Filled(4, 4, 0xFF204060);
