@@ -291,7 +291,9 @@ class SdlBackend : public Backend {
     box.flags = icon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
                 : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                          : SDL_MESSAGEBOX_INFORMATION;
-    box.window = (owner && sdl(*owner)) ? sdl(*owner)->window : nullptr;
+    // SDL shows an owned box only from the thread that made the window; from
+    // another thread the box stands alone.
+    box.window = (owner && sdl(*owner) && IsMainThread()) ? sdl(*owner)->window : nullptr;
     box.title = caption.c_str();
     box.message = text.c_str();
     box.numbuttons = static_cast<int>(data.size());
