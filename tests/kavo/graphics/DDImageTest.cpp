@@ -270,6 +270,33 @@ TEST_F(SurfaceImage, ThirtyTwoBitReadBackIgnoresTheUnusedTopByte) {
     EXPECT_EQ(bits[1], 0xFFFEDCBAu);
 }
 
+TEST_F(SurfaceImage, FailedLocksDrawNothingAndLeaveThePicture) {
+    using platform::scripted::DisplayCall;
+    MakeDisplay(32);
+    auto img = Solid(4, 4, 0xFF102030u);
+    ASSERT_TRUE(img->CreateSurface());
+    img->DropMemoryData();  // the surface holds the only picture
+    auto sprite = Solid(1, 1, 0xFFFFFFFFu);
+    Kavo::MemoryImage dest(nullptr);
+    dest.SetSize(4, 4);
+    dest.ClearPixels();
+
+    platform::scripted::fail_display_call(DisplayCall::Lock, platform::DDERR_SURFACEBUSY, 100);
+    EXPECT_EQ(img->GetPixels(), nullptr);
+    img->FillRect(Rect(0, 0, 2, 2), Color(255, 255, 255), 0);
+    img->DrawLine(0, 0, 3, 2, Color(255, 255, 255), 0);
+    img->BlitImage(sprite.get(), 1, 1, Rect(0, 0, 1, 1), Color::White, 0);
+    dest.BlitImage(img.get(), 0, 0, Rect(0, 0, 4, 4), Color::White, 0);  // a source that cannot be read
+    auto fresh = Solid(2, 2);
+    EXPECT_FALSE(fresh->CreateSurface()) << "made, but not lockable";
+    EXPECT_EQ(fresh->mSurface, nullptr);
+    platform::scripted::clear_display_failures();
+
+    EXPECT_EQ(dest.GetPixels()[0], 0u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(At(*img, x, y), 0x102030u) << x << "," << y;
+}
+
 TEST_F(SurfaceImage, AttachedSurfaceKeepsSoftwareDrawsAndIsNeverDropped) {
     MakeDisplay(32);
     platform::SurfaceDesc desc;
