@@ -172,6 +172,17 @@ void BM_BlitImageOntoTranslucent(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitImageOntoTranslucent)->Unit(benchmark::kMillisecond);
 
+void BM_BlitImageAdditive(benchmark::State& state) {
+    auto source = MakeImage(kWidth, kHeight, Alpha::Translucent);
+    auto dest = MakeImage(kWidth, kHeight, Alpha::Opaque);
+    for (auto _ : state) {
+        dest->BlitImage(source.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White, 1);
+        benchmark::DoNotOptimize(dest->mBits);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BlitImageAdditive)->Unit(benchmark::kMillisecond);
+
 void BM_StretchSmoothUp(benchmark::State& state) {
     const int sw = kWidth * 2 / 3, sh = kHeight * 2 / 3;
     RunCase(state, sw, sh, Alpha::Opaque,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -190,6 +191,91 @@ void BlitPerPixel(const Texels& tex, const BlitArea& area, const Color& color, s
     }
 }
 
+// The additive rows: each channel is the clamped sum, the destination keeps
+// its alpha. With the source's translucency each addend is scaled by the
+// source alpha; a tint scales by the colour. One loop per case.
+template <bool kWhite, bool kByAlpha, typename Fetch>
+void AddRows(Fetch fetch, int texWidth, const BlitArea& area, const Color& color, std::uint32_t* bits, int dstWidth) {
+    const std::uint32_t ca = static_cast<std::uint32_t>(color.alpha);
+    const std::uint32_t kr = static_cast<std::uint32_t>(color.red) * ca / 255;
+    const std::uint32_t kg = static_cast<std::uint32_t>(color.green) * ca / 255;
+    const std::uint32_t kb = static_cast<std::uint32_t>(color.blue) * ca / 255;
+    for (int r = 0; r < area.h; ++r) {
+        const std::size_t srcRow = static_cast<std::size_t>(area.sy + r) * texWidth + area.sx;
+        std::uint32_t* d = bits + static_cast<std::size_t>(area.dy + r) * dstWidth + area.dx;
+        for (int i = 0; i < area.w; ++i) {
+            const std::uint32_t s = fetch(srcRow + i);
+            const std::uint32_t sa = s >> 24;
+            const std::uint32_t dv = d[i];
+            std::uint32_t red, green, blue;
+            if constexpr (kWhite && kByAlpha) {
+                red = SatAdd(Red(dv) + ((Red(s) * sa) >> 8));
+                green = SatAdd(Green(dv) + ((Green(s) * sa) >> 8));
+                blue = SatAdd(Blue(dv) + ((Blue(s) * sa) >> 8));
+            } else if constexpr (kWhite) {
+                red = SatAdd(Red(dv) + Red(s));
+                green = SatAdd(Green(dv) + Green(s));
+                blue = SatAdd(Blue(dv) + Blue(s));
+            } else if constexpr (kByAlpha) {
+                red = SatAdd(((dv & kMaskR) + (((((s & kMaskR) * kr) >> 8) * sa) >> 8)) >> 16);
+                green = SatAdd(((dv & kMaskG) + (((((s & kMaskG) * kg) >> 8) * sa) >> 8)) >> 8);
+                blue = SatAdd(Blue(dv) + (((((s & kMaskB) * kb) >> 8) * sa) >> 8));
+            } else {
+                red = SatAdd(((dv & kMaskR) + (((s & kMaskR) * kr) >> 8)) >> 16);
+                green = SatAdd(((dv & kMaskG) + (((s & kMaskG) * kg) >> 8)) >> 8);
+                blue = SatAdd(Blue(dv) + (((s & kMaskB) * kb) >> 8));
+            }
+            d[i] = (dv & 0xFF000000u) | (red << 16) | (green << 8) | blue;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// The white additive rows four pixels at a time: unsigned saturating byte
+// adds are exactly the clamped sums, and (c * sa) >> 8 fits 16-bit lanes.
+// The tail and the alpha byte follow the plain rule.
+template <bool kByAlpha>
+void AddRowsWhiteSse2(const std::uint32_t* pixels, int texWidth, const BlitArea& area, std::uint32_t* bits,
+                      int dstWidth) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int r = 0; r < area.h; ++r) {
+        const std::uint32_t* s = pixels + static_cast<std::size_t>(area.sy + r) * texWidth + area.sx;
+        std::uint32_t* d = bits + static_cast<std::size_t>(area.dy + r) * dstWidth + area.dx;
+        int i = 0;
+        for (; i + 4 <= area.w; i += 4) {
+            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            if constexpr (kByAlpha) {
+                const auto scale = [&](__m128i wide) {
+                    __m128i a = _mm_shufflelo_epi16(wide, _MM_SHUFFLE(3, 3, 3, 3));
+                    a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+                    return _mm_srli_epi16(_mm_mullo_epi16(wide, a), 8);
+                };
+                sv = _mm_packus_epi16(scale(_mm_unpacklo_epi8(sv, zero)), scale(_mm_unpackhi_epi8(sv, zero)));
+            }
+            // The destination's alpha byte is kept: add nothing to it.
+            const __m128i sum = _mm_adds_epu8(dv, _mm_andnot_si128(alphaBytes, sv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sum);
+        }
+        for (; i < area.w; ++i) {
+            const std::uint32_t sp = s[i], sa = sp >> 24, dv = d[i];
+            std::uint32_t red, green, blue;
+            if constexpr (kByAlpha) {
+                red = SatAdd(Red(dv) + ((Red(sp) * sa) >> 8));
+                green = SatAdd(Green(dv) + ((Green(sp) * sa) >> 8));
+                blue = SatAdd(Blue(dv) + ((Blue(sp) * sa) >> 8));
+            } else {
+                red = SatAdd(Red(dv) + Red(sp));
+                green = SatAdd(Green(dv) + Green(sp));
+                blue = SatAdd(Blue(dv) + Blue(sp));
+            }
+            d[i] = (dv & 0xFF000000u) | (red << 16) | (green << 8) | blue;
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 void MemoryImage::BlitImage(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
@@ -259,41 +345,34 @@ void MemoryImage::BlitAdditive(Image* src, int x, int y, const Rect& srcRect, co
     BlitArea area;
     if (ClipBlit(x, y, srcRect, mWidth, mHeight, area)) {
         const bool translucent = source->mHasTranslucency;
-        const bool white = color == Color::White;
-        const std::uint32_t ca = static_cast<std::uint32_t>(color.alpha);
-        const std::uint32_t kr = static_cast<std::uint32_t>(color.red) * ca / 255;
-        const std::uint32_t kg = static_cast<std::uint32_t>(color.green) * ca / 255;
-        const std::uint32_t kb = static_cast<std::uint32_t>(color.blue) * ca / 255;
-        for (int r = 0; r < area.h; ++r) {
-            const std::size_t srcRow = static_cast<std::size_t>(area.sy + r) * tex.width + area.sx;
-            std::uint32_t* d = bits + static_cast<std::size_t>(area.dy + r) * mWidth + area.dx;
-            for (int i = 0; i < area.w; ++i) {
-                const std::uint32_t s = tex.At(srcRow + i);
-                const std::uint32_t sa = s >> 24;
-                const std::uint32_t dv = d[i];
-                std::uint32_t red, green, blue;
-                if (white) {
-                    if (translucent) {
-                        red = SatAdd(Red(dv) + ((Red(s) * sa) >> 8));
-                        green = SatAdd(Green(dv) + ((Green(s) * sa) >> 8));
-                        blue = SatAdd(Blue(dv) + ((Blue(s) * sa) >> 8));
-                    } else {
-                        red = SatAdd(Red(dv) + Red(s));
-                        green = SatAdd(Green(dv) + Green(s));
-                        blue = SatAdd(Blue(dv) + Blue(s));
-                    }
-                } else if (translucent) {
-                    red = SatAdd(((dv & kMaskR) + (((((s & kMaskR) * kr) >> 8) * sa) >> 8)) >> 16);
-                    green = SatAdd(((dv & kMaskG) + (((((s & kMaskG) * kg) >> 8) * sa) >> 8)) >> 8);
-                    blue = SatAdd(Blue(dv) + (((((s & kMaskB) * kb) >> 8) * sa) >> 8));
-                } else {
-                    red = SatAdd(((dv & kMaskR) + (((s & kMaskR) * kr) >> 8)) >> 16);
-                    green = SatAdd(((dv & kMaskG) + (((s & kMaskG) * kg) >> 8)) >> 8);
-                    blue = SatAdd(Blue(dv) + (((s & kMaskB) * kb) >> 8));
-                }
-                d[i] = (dv & 0xFF000000u) | (red << 16) | (green << 8) | blue;
-            }
+        const auto run = [&](auto tint, auto useAlpha) {
+            if (tex.palette != nullptr)
+                AddRows<decltype(tint)::value, decltype(useAlpha)::value>([&tex](std::size_t i) { return tex.At(i); },
+                                                                          tex.width, area, color, bits, mWidth);
+            else
+                AddRows<decltype(tint)::value, decltype(useAlpha)::value>(
+                    [px = tex.pixels](std::size_t i) { return px[i]; }, tex.width, area, color, bits, mWidth);
+        };
+        using Yes = std::true_type;
+        using No = std::false_type;
+#if defined(__SSE2__)
+        if (color == Color::White && tex.palette == nullptr && VectorPathsEnabled()) {
+            if (translucent)
+                AddRowsWhiteSse2<true>(tex.pixels, tex.width, area, bits, mWidth);
+            else
+                AddRowsWhiteSse2<false>(tex.pixels, tex.width, area, bits, mWidth);
+            NoteBitsChanged();
+            return;
         }
+#endif
+        if (color == Color::White && translucent)
+            run(Yes{}, Yes{});
+        else if (color == Color::White)
+            run(Yes{}, No{});
+        else if (translucent)
+            run(No{}, Yes{});
+        else
+            run(No{}, No{});
     }
     NoteBitsChanged();
 }

@@ -97,7 +97,7 @@ TEST_F(BlitTest, RunPathAndPerPixelPathGiveTheSamePixels) {
     EXPECT_NE(Read(*runPath), background);
 }
 
-TEST_F(BlitTest, VectorisedRunPathGivesThePlainPixels) {
+TEST_F(BlitTest, VectorisedRowsGiveThePlainPixels) {
     // Runs of every class and of lengths 1 to 40, so that the 8- and 4-pixel
     // blocks and the single pixels after them all meet every alpha.
     const int w = 700, h = 5;
@@ -118,15 +118,27 @@ TEST_F(BlitTest, VectorisedRunPathGivesThePlainPixels) {
     auto source = Make(w, h, pixels);
     Pixels background(pixels.size());
     for (std::size_t i = 0; i < background.size(); ++i) background[i] = 0xFF000000 | Mix(static_cast<std::uint32_t>(i * 3));
-    for (const Rect& src : {Rect(0, 0, w, h), Rect(5, 1, w - 9, 4)}) {
-        auto vector = Make(w, h, background);
-        auto plain = Make(w, h, background);
-        vector->BlitImage(source.get(), 2, 0, src, kWhite, 0);
-        {
-            PlainPathsOnly plainOnly;
-            plain->BlitImage(source.get(), 2, 0, src, kWhite, 0);
+    // The additive blit without the source's translucency adds whole channels.
+    auto declaredOpaque = Make(w, h, pixels);
+    declaredOpaque->DeclareAlphaUse(false, false);
+    for (int mode : {0, 1}) {
+        // The run path needs an opaque destination; the additive one keeps any alpha.
+        Pixels under = background;
+        if (mode == 1)
+            for (std::size_t i = 0; i < under.size(); ++i) under[i] = Mix(static_cast<std::uint32_t>(i * 5 + 1));
+        for (MemoryImage* from : {source.get(), declaredOpaque.get()}) {
+            for (const Rect& src : {Rect(0, 0, w, h), Rect(5, 1, w - 9, 4)}) {
+                auto vector = Make(w, h, under);
+                auto plain = Make(w, h, under);
+                vector->BlitImage(from, 2, 0, src, kWhite, mode);
+                {
+                    PlainPathsOnly plainOnly;
+                    plain->BlitImage(from, 2, 0, src, kWhite, mode);
+                }
+                EXPECT_EQ(Read(*vector), Read(*plain)) << "mode " << mode << " from " << src.x;
+                EXPECT_NE(Read(*vector), under);
+            }
         }
-        EXPECT_EQ(Read(*vector), Read(*plain)) << src.x;
     }
 }
 
