@@ -183,6 +183,21 @@ void BM_BlitImageAdditive(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitImageAdditive)->Unit(benchmark::kMillisecond);
 
+// The bilinear rotated blit of a translucent picture, turned by 30 degrees
+// about its centre.
+void BM_BlitRotated(benchmark::State& state) {
+    const int sw = 400, sh = 300;
+    auto source = MakeImage(sw, sh, Alpha::Translucent);
+    auto dest = MakeImage(kWidth, kHeight, Alpha::Opaque);
+    for (auto _ : state) {
+        dest->BlitRotated(source.get(), 200.0f, 150.0f, Rect(0, 0, sw, sh), Rect(0, 0, kWidth, kHeight), Color::White,
+                          0, 0.5235987755982988, sw / 2.0f, sh / 2.0f);
+        benchmark::DoNotOptimize(dest->mBits);
+    }
+    state.SetItemsProcessed(state.iterations() * sw * sh);
+}
+BENCHMARK(BM_BlitRotated)->Unit(benchmark::kMillisecond);
+
 void BM_StretchSmoothUp(benchmark::State& state) {
     const int sw = kWidth * 2 / 3, sh = kHeight * 2 / 3;
     RunCase(state, sw, sh, Alpha::Opaque,

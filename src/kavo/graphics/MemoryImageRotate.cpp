@@ -61,20 +61,23 @@ struct RotateParams {
 };
 
 // Samples at (D, C) and lays the result on d; false when the coverage is 0.
-inline bool SampleAndBlend(const RotateParams& p, std::int32_t D, std::int32_t C, std::uint32_t& d) {
+// Instantiated per mode, colour kind and source form so the pixel loop
+// chooses nothing.
+template <bool kAdditive, bool kWhite, typename Fetch>
+inline bool SampleAndBlend(const RotateParams& p, Fetch fetch, std::int32_t D, std::int32_t C, std::uint32_t& d) {
     const int xi = D >> 16;
     const int yi = C >> 16;
     const std::size_t idx = static_cast<std::size_t>(p.originY + yi) * p.tex.width + (p.originX + xi);
     const std::size_t below = idx + static_cast<std::size_t>(p.tex.width);
-    const std::uint32_t t00 = p.tex.At(idx), t01 = p.tex.At(idx + 1);
-    const std::uint32_t t10 = p.tex.At(below), t11 = p.tex.At(below + 1);
+    const std::uint32_t t00 = fetch(idx), t01 = fetch(idx + 1);
+    const std::uint32_t t10 = fetch(below), t11 = fetch(below + 1);
     const std::uint32_t fx = (static_cast<std::uint32_t>(D) & 0xFFFE) + 1;
     const std::uint32_t fy = (static_cast<std::uint32_t>(C) & 0xFFFE) + 1;
     std::uint32_t w00 = ((t00 >> 24) * (((0x10000 - fx) * (0x10000 - fy)) >> 16)) >> 16;
     std::uint32_t w01 = ((t01 >> 24) * (((0x10000 - fy) * fx) >> 16)) >> 16;
     std::uint32_t w10 = ((t10 >> 24) * (((0x10000 - fx) * fy) >> 16)) >> 16;
     std::uint32_t w11 = ((t11 >> 24) * ((fx * fy) >> 16)) >> 16;
-    if (!p.white && !p.additive) {
+    if constexpr (!kWhite && !kAdditive) {
         w00 = (w00 * p.ca) >> 8;
         w01 = (w01 * p.ca) >> 8;
         w10 = (w10 * p.ca) >> 8;
@@ -85,9 +88,9 @@ inline bool SampleAndBlend(const RotateParams& p, std::int32_t D, std::int32_t C
     const std::uint32_t sr = Red(t00) * w00 + Red(t01) * w01 + Red(t10) * w10 + Red(t11) * w11;
     const std::uint32_t sg = Green(t00) * w00 + Green(t01) * w01 + Green(t10) * w10 + Green(t11) * w11;
     const std::uint32_t sb = Blue(t00) * w00 + Blue(t01) * w01 + Blue(t10) * w10 + Blue(t11) * w11;
-    if (p.additive) {
+    if constexpr (kAdditive) {
         std::uint32_t r, g, b;
-        if (p.white) {
+        if constexpr (kWhite) {
             r = SatAdd(Red(d) + sr / 256);
             g = SatAdd(Green(d) + sg / 256);
             b = SatAdd(Blue(d) + sb / 256);
@@ -100,7 +103,7 @@ inline bool SampleAndBlend(const RotateParams& p, std::int32_t D, std::int32_t C
         return true;
     }
     std::uint32_t r, g, b;
-    if (p.white) {
+    if constexpr (kWhite) {
         r = sr / 256;
         g = sg / 256;
         b = sb / 256;
@@ -116,11 +119,40 @@ inline bool SampleAndBlend(const RotateParams& p, std::int32_t D, std::int32_t C
     const std::uint32_t da = d >> 24;
     const std::uint32_t na = 256 - (((256 - a) * (256 - da)) >> 8);
     const std::uint32_t keep = 256 - a;
-    const std::uint32_t nr = (256 * r + keep * ((Red(d) * da) >> 8)) / na;
-    const std::uint32_t ng = (256 * g + keep * ((Green(d) * da) >> 8)) / na;
-    const std::uint32_t nb = (256 * b + keep * ((Blue(d) * da) >> 8)) / na;
+    const std::uint32_t nr = DivideSmall(256 * r + keep * ((Red(d) * da) >> 8), na);
+    const std::uint32_t ng = DivideSmall(256 * g + keep * ((Green(d) * da) >> 8), na);
+    const std::uint32_t nb = DivideSmall(256 * b + keep * ((Blue(d) * da) >> 8), na);
     d = ((na - 1) << 24) | ((nr & 0xFF) << 16) | ((ng & 0xFF) << 8) | (nb & 0xFF);
     return true;
+}
+
+template <bool kAdditive, bool kWhite, bool kPalette>
+void RotateRow(const RotateParams& p, std::uint32_t* row, std::int32_t d16, std::int32_t c16, std::int32_t stepD,
+               std::int32_t stepC, std::int64_t first, std::int64_t last) {
+    const Texels& tex = p.tex;
+    const auto fetch = [&tex](std::size_t i) {
+        if constexpr (kPalette)
+            return tex.At(i);
+        else
+            return tex.pixels[i];
+    };
+    for (std::int64_t k = first; k <= last; ++k) {
+        SampleAndBlend<kAdditive, kWhite>(p, fetch, d16, c16, row[k]);
+        d16 += stepD;
+        c16 += stepC;
+    }
+}
+
+using RotateRowFunc = void (*)(const RotateParams&, std::uint32_t*, std::int32_t, std::int32_t, std::int32_t,
+                               std::int32_t, std::int64_t, std::int64_t);
+
+RotateRowFunc PickRowFunc(bool additive, bool white, bool palette) {
+    static const RotateRowFunc table[8] = {
+        &RotateRow<false, false, false>, &RotateRow<false, false, true>, &RotateRow<false, true, false>,
+        &RotateRow<false, true, true>,   &RotateRow<true, false, false>, &RotateRow<true, false, true>,
+        &RotateRow<true, true, false>,   &RotateRow<true, true, true>,
+    };
+    return table[(additive ? 4 : 0) | (white ? 2 : 0) | (palette ? 1 : 0)];
 }
 
 // Narrows [first, last] so that the 16.16 position start + k * step keeps
@@ -188,6 +220,9 @@ void MemoryImage::BlitRotated(Image* src, float x, float y, const Rect& srcRect,
     const int by = TruncInt(bounds.y);
     const std::int64_t lastColumn = TruncInt(bounds.width - 1.0);
 
+    // The pixel loop for this draw's mode, colour kind and source form.
+    const RotateRowFunc drawRow = PickRowFunc(p.additive, p.white, p.tex.palette != nullptr);
+
     for (int i = 0; i < bounds.height; ++i) {
         // Rounded to float once, after the whole difference.
         const float vx = static_cast<float>(static_cast<double>(bx) - centerX - x);
@@ -202,13 +237,8 @@ void MemoryImage::BlitRotated(Image* src, float x, float y, const Rect& srcRect,
         while (first <= last && !(InsideSource(D + last * A, p.W) && InsideSource(C + last * B, p.H))) --last;
         if (first > last) continue;
         std::uint32_t* row = bits + static_cast<std::size_t>(by + i) * mWidth + bx;
-        std::int32_t d16 = static_cast<std::int32_t>(D + first * A);
-        std::int32_t c16 = static_cast<std::int32_t>(C + first * B);
-        for (std::int64_t k = first; k <= last; ++k) {
-            SampleAndBlend(p, d16, c16, row[k]);
-            d16 += static_cast<std::int32_t>(A);
-            c16 += static_cast<std::int32_t>(B);
-        }
+        drawRow(p, row, static_cast<std::int32_t>(D + first * A), static_cast<std::int32_t>(C + first * B),
+                static_cast<std::int32_t>(A), static_cast<std::int32_t>(B), first, last);
     }
     NoteBitsChanged();
 }

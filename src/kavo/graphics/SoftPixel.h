@@ -27,26 +27,29 @@ struct OverWeights {
     std::uint32_t g;
 };
 
-// ceil(2^24 / n) for n = 1..255: (x * entry) >> 24 equals x / n for every
-// x below 2^16, since the rounding error stays below 1 / n.
+// ceil(2^25 / n) for n = 1..256: (x * entry) >> 25 equals x / n for every
+// x below 2^17, since the rounding error x * (entry * n - 2^25) stays below 2^25.
 struct ReciprocalTable {
-    std::uint32_t entry[256] = {};
+    std::uint32_t entry[257] = {};
     constexpr ReciprocalTable() {
-        for (std::uint32_t n = 1; n < 256; ++n) entry[n] = ((1u << 24) + n - 1) / n;
+        for (std::uint32_t n = 1; n <= 256; ++n) entry[n] = ((1u << 25) + n - 1) / n;
     }
 };
 inline constexpr ReciprocalTable kReciprocal{};
 
-// x / n, both as above (x < 2^16, 1 <= n <= 255), without a division.
+// x / n without a division for x < 2^17 and 1 <= n <= 256; anything else
+// divides (n = 0 gives 0).
 inline std::uint32_t DivideSmall(std::uint32_t x, std::uint32_t n) {
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(x) * kReciprocal.entry[n]) >> 24);
+    if (n == 0) return 0;
+    if (n > 256 || x >= (1u << 17)) return x / n;
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(x) * kReciprocal.entry[n]) >> 25);
 }
 
 // False when the result alpha would be 0 (the pixel stays as it is).
 inline bool MakeOverWeights(std::uint32_t da, std::uint32_t a, OverWeights& w) {
     w.na = da + ((255 - da) * a) / 255;
     if (w.na == 0) return false;
-    w.f = a <= 255 && w.na <= 255 ? DivideSmall(a * 255, w.na) : (a * 255) / w.na;
+    w.f = DivideSmall(a * 255, w.na);
     w.g = 256 - w.f;
     return true;
 }

@@ -39,6 +39,16 @@ TEST_F(DrawTest, FillRectBlendsByTheColourAlpha) {
     }
 }
 
+TEST(OverWeights, DivisionByReciprocalIsExactOverItsWholeRange) {
+    for (std::uint32_t n = 1; n <= 256; ++n) {
+        std::uint32_t wrong = 0;
+        for (std::uint32_t x = 0; x < (1u << 17); ++x) wrong += Kavo::soft::DivideSmall(x, n) != x / n;
+        ASSERT_EQ(wrong, 0u) << "divisor " << n;
+    }
+    EXPECT_EQ(Kavo::soft::DivideSmall(1u << 20, 3), (1u << 20) / 3);  // beyond the range: divides
+    EXPECT_EQ(Kavo::soft::DivideSmall(5, 0), 0u);
+}
+
 TEST(OverWeights, MatchTheDivisionsForEveryAlphaPair) {
     for (std::uint32_t da = 0; da < 256; ++da)
         for (std::uint32_t a = 0; a < 256; ++a) {
