@@ -64,6 +64,26 @@ bool LineInReach(double x1, double y1, double x2, double y2) {
     return true;
 }
 
+// Replaces every pixel of the rectangle (already inside the surface) of a
+// locked 32-bit or 16-bit surface by what `change` makes of it.
+template <typename Change>
+void ChangeLockedPixels(const platform::SurfaceDesc& desc, const Rect& r, Change change) {
+    const bool wide = desc.pixelFormat.rgbBitCount == 32;
+    auto* base = static_cast<std::uint8_t*>(desc.surface);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * desc.pitch;
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            if (wide) {
+                auto* p = reinterpret_cast<std::uint32_t*>(row) + x;
+                *p = change(*p);
+            } else {
+                auto* p = reinterpret_cast<std::uint16_t*>(row) + x;
+                *p = static_cast<std::uint16_t>(change(*p));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::uint32_t DDImage::Channel::Saturate(std::uint32_t i) const {
@@ -583,19 +603,7 @@ void DDImage::SurfaceFillRect(const Rect& rect, const Color& color) {
         }
         return out;
     };
-    auto* base = static_cast<std::uint8_t*>(mLockedDesc.surface);
-    for (int y = r.y; y < r.y + r.height; ++y) {
-        std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * mLockedDesc.pitch;
-        for (int x = r.x; x < r.x + r.width; ++x) {
-            if (wide) {
-                auto* p = reinterpret_cast<std::uint32_t*>(row) + x;
-                *p = blend(*p);
-            } else {
-                auto* p = reinterpret_cast<std::uint16_t*>(row) + x;
-                *p = static_cast<std::uint16_t>(blend(*p));
-            }
-        }
-    }
+    ChangeLockedPixels(mLockedDesc, r, blend);
     ReleaseSurfaceBits();
 }
 
@@ -605,7 +613,6 @@ void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& color) {
     LockedChannels(ch);
     const Rect r = rect.Intersection(Rect(0, 0, static_cast<int>(mLockedDesc.width),
                                           static_cast<int>(mLockedDesc.height)));
-    const bool wide = mLockedDesc.pixelFormat.rgbBitCount == 32;
     const std::uint32_t a = static_cast<std::uint32_t>(color.alpha) & 0xFF;
     const std::uint32_t c[3] = {static_cast<std::uint32_t>(color.red) & 0xFF,
                                 static_cast<std::uint32_t>(color.green) & 0xFF,
@@ -617,19 +624,7 @@ void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& color) {
         for (int i = 0; i < 3; ++i) out |= ch[i].Saturate(add[i] + ((p & ch[i].mask) >> ch[i].shift)) << ch[i].shift;
         return out;
     };
-    auto* base = static_cast<std::uint8_t*>(mLockedDesc.surface);
-    for (int y = r.y; y < r.y + r.height; ++y) {
-        std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * mLockedDesc.pitch;
-        for (int x = r.x; x < r.x + r.width; ++x) {
-            if (wide) {
-                auto* p = reinterpret_cast<std::uint32_t*>(row) + x;
-                *p = sum(*p);
-            } else {
-                auto* p = reinterpret_cast<std::uint16_t*>(row) + x;
-                *p = static_cast<std::uint16_t>(sum(*p));
-            }
-        }
-    }
+    ChangeLockedPixels(mLockedDesc, r, sum);
     ReleaseSurfaceBits();
 }
 
