@@ -1,2 +1,0 @@
-// Keeps the layer's library non-empty until its first sources land.
-namespace layer_anchor { int kavo_app_layer = 0; }
