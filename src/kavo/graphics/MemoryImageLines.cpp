@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "kavo/graphics/LineWalk.h"
 #include "kavo/graphics/MemoryImage.h"
 #include "kavo/graphics/SoftPixel.h"
 
@@ -36,78 +37,6 @@ bool WalkableLine(double x1, double y1, double x2, double y2) {
     for (double v : {x1, y1, x2, y2})
         if (!(std::fabs(v) <= kLimit)) return false;
     return true;
-}
-
-// Bresenham over double end points. plot(x, y) receives every pixel in order.
-// subPixel moves the start of the error term by the fraction of the minor axis.
-template <typename Plot>
-void WalkLine(double x1, double y1, double x2, double y2, bool subPixel, Plot plot) {
-    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1;
-    double dy = y2 - y1;
-    const auto outside = [&](int x, int y) { return x < minX || y < minY || x > maxX || y > maxY; };
-    if (std::fabs(dx) > std::fabs(dy)) {
-        if (dx < 0) {
-            dx = -dx;
-            dy = -dy;
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        int yStep = 1;
-        if (dy < 0) {
-            dy = -dy;
-            yStep = -1;
-        }
-        plot(TruncInt(x1), TruncInt(y1));
-        int x = TruncInt(x1 + 1.0);
-        int y = TruncInt(y1);
-        int err = TruncInt(2 * dy - dx);
-        const int eNE = TruncInt((dy - dx) * 2);
-        const int eE = TruncInt(2 * dy);
-        if (subPixel) err = TruncInt(eE * (y1 - std::trunc(y1)) + err);
-        while (x <= x2) {
-            if (err > 0) {
-                err += eNE;
-                y += yStep;
-                if (outside(x, y)) return;
-            } else {
-                err += eE;
-            }
-            plot(x, y);
-            ++x;
-        }
-    } else {
-        if (dy < 0) {
-            dx = -dx;
-            dy = -dy;
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        int xStep = 1;
-        if (dx < 0) {
-            dx = -dx;
-            xStep = -1;
-        }
-        plot(TruncInt(x1), TruncInt(y1));
-        int y = TruncInt(y1 + 1.0);
-        int x = TruncInt(x1);
-        int err = TruncInt(2 * dx - dy);
-        const int eNE = TruncInt((dx - dy) * 2);
-        const int eE = TruncInt(2 * dx);
-        if (subPixel) err = TruncInt(eE * (x1 - std::trunc(x1)) + err);
-        while (y <= y2) {
-            if (err > 0) {
-                err += eNE;
-                x += xStep;
-                if (outside(x, y)) return;
-            } else {
-                err += eE;
-            }
-            plot(x, y);
-            ++y;
-        }
-    }
 }
 
 // Rounds an 8-bit channel into a lane: 255 becomes 254, 128 becomes 127.
@@ -146,7 +75,7 @@ void MemoryImage::LineNormal(double x1, double y1, double x2, double y2, const C
     const std::uint32_t b = static_cast<std::uint32_t>(color.blue);
     if (a == 255) {
         const std::uint32_t p = 0xFF000000u | PackChannel(r, kMaskR) | PackChannel(g, kMaskG) | PackChannel(b, kMaskB);
-        WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
+        WalkLine(x1, y1, x2, y2, true, LineNextPixel::TruncOfStartPlusOne, [&](int x, int y) {
             if (x >= 0 && y >= 0 && x < width && y < height) bits[static_cast<std::size_t>(y) * width + x] = p;
         });
         return;
@@ -154,7 +83,7 @@ void MemoryImage::LineNormal(double x1, double y1, double x2, double y2, const C
     const std::uint32_t p = 0xFF000000u | PackChannel((r * a + 128) >> 8, kMaskR) |
                             PackChannel((g * a + 128) >> 8, kMaskG) | PackChannel((b * a + 128) >> 8, kMaskB);
     const std::uint32_t keep = 256 - a;
-    WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
+    WalkLine(x1, y1, x2, y2, true, LineNextPixel::TruncOfStartPlusOne, [&](int x, int y) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
         std::uint32_t& d = bits[static_cast<std::size_t>(y) * width + x];
         d = p + (((((d & kMaskR) * keep) + (kMaskR >> 1)) >> 8) & kMaskR) +
@@ -171,7 +100,7 @@ void MemoryImage::LineAdditive(double x1, double y1, double x2, double y2, const
     const std::uint32_t kr = static_cast<std::uint32_t>(color.red) * a / 255;
     const std::uint32_t kg = static_cast<std::uint32_t>(color.green) * a / 255;
     const std::uint32_t kb = static_cast<std::uint32_t>(color.blue) * a / 255;
-    WalkLine(x1, y1, x2, y2, false, [&](int x, int y) {
+    WalkLine(x1, y1, x2, y2, false, LineNextPixel::TruncOfStartPlusOne, [&](int x, int y) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
         std::uint32_t& d = bits[static_cast<std::size_t>(y) * width + x];
         d = 0xFF000000u | (SatAdd(Red(d) + kr) << 16) | (SatAdd(Green(d) + kg) << 8) | SatAdd(Blue(d) + kb);

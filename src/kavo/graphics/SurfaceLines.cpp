@@ -6,17 +6,11 @@
 #include <cstdint>
 
 #include "kavo/graphics/DDImage.h"
+#include "kavo/graphics/LineWalk.h"
 
 namespace Kavo {
 
 namespace {
-
-int Trunc(double v) {
-    // Keeps the conversion defined for values far outside the int range.
-    if (!(v > -2147483648.0)) return -2147483647 - 1;
-    if (!(v < 2147483647.0)) return 2147483647;
-    return static_cast<int>(v);
-}
 
 // Pixel access of the locked surface; positions outside it are ignored.
 class SurfacePixels {
@@ -116,66 +110,9 @@ void DDImage::BresenhamLine(double x1, double y1, double x2, double y2, const Co
         }
     };
 
-    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1, dy = y2 - y1;
     // The 32-bit additive line starts its error without the sub-pixel term.
     const bool subpixel = !(additive && px.Wide());
-    auto outside = [&](int x, int y) { return x < minX || y < minY || x > maxX || y > maxY; };
-
-    if (std::fabs(dx) > std::fabs(dy)) {
-        if (dx < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int step = 1;
-        if (dy < 0) {
-            dy = -dy;
-            step = -1;
-        }
-        int row = Trunc(y1);
-        plot(Trunc(x1), row);
-        const int e2 = Trunc(2 * dy), n2 = Trunc(2 * (dy - dx));
-        int e = subpixel ? Trunc(e2 * (y1 - Trunc(y1)) + Trunc(2 * dy - dx)) : Trunc(2 * dy - dx);
-        for (int x = Trunc(x1) + 1; x <= x2; ++x) {
-            if (e > 0) {
-                e += n2;
-                row += step;
-                if (outside(x, row)) break;
-            } else {
-                e += e2;
-            }
-            plot(x, row);
-        }
-    } else {
-        if (dy < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int step = 1;
-        if (dx < 0) {
-            dx = -dx;
-            step = -1;
-        }
-        int column = Trunc(x1);
-        plot(column, Trunc(y1));
-        const int e2 = Trunc(2 * dx), n2 = Trunc(2 * (dx - dy));
-        int e = subpixel ? Trunc(e2 * (x1 - Trunc(x1)) + Trunc(2 * dx - dy)) : Trunc(2 * dx - dy);
-        for (int y = Trunc(y1) + 1; y <= y2; ++y) {
-            if (e > 0) {
-                e += n2;
-                column += step;
-                if (outside(column, y)) break;
-            } else {
-                e += e2;
-            }
-            plot(column, y);
-        }
-    }
+    WalkLine(x1, y1, x2, y2, subpixel, LineNextPixel::TruncOfStartThenOne, plot);
     ReleaseSurfaceBits();
 }
 
@@ -223,7 +160,7 @@ void DDImage::SurfaceLineSmooth(double x1, double y1, double x2, double y2, cons
         px.Set(x, y, mix(px.Get(x, y), w));
     };
 
-    int X1 = Trunc(x1), Y1 = Trunc(y1), X2 = Trunc(x2), Y2 = Trunc(y2);
+    int X1 = soft::TruncInt(x1), Y1 = soft::TruncInt(y1), X2 = soft::TruncInt(x2), Y2 = soft::TruncInt(y2);
     if (Y1 > Y2) {
         std::swap(X1, X2);
         std::swap(Y1, Y2);
@@ -240,7 +177,7 @@ void DDImage::SurfaceLineSmooth(double x1, double y1, double x2, double y2, cons
         dx = -dx;
         step = -1;
     }
-    std::uint32_t acc = static_cast<std::uint32_t>(Trunc(std::fabs(x1 - X1) * std::fabs(y1 - Y1) * 65536.0));
+    std::uint32_t acc = static_cast<std::uint32_t>(soft::TruncInt(std::fabs(x1 - X1) * std::fabs(y1 - Y1) * 65536.0));
     auto weight = [&]() { return (acc >> 8) & 0xFFu; };
 
     if (dxi == 0 && dyi == 0) {
@@ -256,7 +193,7 @@ void DDImage::SurfaceLineSmooth(double x1, double y1, double x2, double y2, cons
     if (dxi >= dyi) {
         // Within one row the fraction may run backwards (dy < 0); the line
         // then stays in its row instead of wrapping the accumulator.
-        const std::uint32_t slope = static_cast<std::uint32_t>(std::max(0, Trunc(dy / dx * 65536.0)));
+        const std::uint32_t slope = static_cast<std::uint32_t>(std::max(0, soft::TruncInt(dy / dx * 65536.0)));
         for (int i = 0; i < dxi - 1; ++i) {
             acc += slope;
             if (acc >= 65536u) {
@@ -268,7 +205,7 @@ void DDImage::SurfaceLineSmooth(double x1, double y1, double x2, double y2, cons
             if (y < height - 1) blend(x, y + 1, weight());
         }
     } else {
-        const std::uint32_t slope = static_cast<std::uint32_t>(std::max(0, Trunc(dx / dy * 65536.0)));
+        const std::uint32_t slope = static_cast<std::uint32_t>(std::max(0, soft::TruncInt(dx / dy * 65536.0)));
         for (int i = 0; i < dyi - 1; ++i) {
             acc += slope;
             ++y;
