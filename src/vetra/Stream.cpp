@@ -612,6 +612,19 @@ void OStream::write_shared_value(const void* address, std::uint32_t size, const 
 
 // ---------------------------------------------------------------- file streams
 
+bool Stream::reopen_file(FileBuf& file, const char* path, int mode, std::uint32_t mask) {
+    if (file.is_open()) {
+        file.close();
+        reset_file_state();
+    }
+    clear();
+    exceptions(mask);
+    if (file.open(path, mode)) return true;
+    ErrorInfo info(path, file.error_info());
+    setstate(failbit, &info);
+    return false;
+}
+
 IFStream::IFStream() : Stream(nullptr) { attach_buffer(&filebuf_, &filebuf_); }
 
 IFStream::IFStream(const char* path, int mode, std::uint32_t mask) : IFStream() {
@@ -621,18 +634,8 @@ IFStream::IFStream(const char* path, int mode, std::uint32_t mask) : IFStream() 
 IFStream::~IFStream() = default;
 
 void IFStream::open(const char* path, int mode, std::uint32_t mask) {
-    if (filebuf_.is_open()) {
-        filebuf_.close();
-        reset_file_state();
-    }
-    clear();
-    exceptions(mask);
-    if (!filebuf_.open(path, mode | open_mode::in | open_mode::binary)) {
-        ErrorInfo info(path, filebuf_.error_info());
-        setstate(failbit, &info);
-        return;
-    }
-    if (!(flags_ & flag_no_header)) read_header();
+    if (reopen_file(filebuf_, path, mode | open_mode::in | open_mode::binary, mask) && !(flags_ & flag_no_header))
+        read_header();
 }
 
 void IFStream::close() {
@@ -649,18 +652,8 @@ OFStream::OFStream(const char* path, int mode, std::uint32_t mask) : OFStream() 
 OFStream::~OFStream() = default;
 
 void OFStream::open(const char* path, int mode, std::uint32_t mask) {
-    if (filebuf_.is_open()) {
-        filebuf_.close();
-        reset_file_state();
-    }
-    clear();
-    exceptions(mask);
-    if (!filebuf_.open(path, mode | open_mode::out | open_mode::binary)) {
-        ErrorInfo info(path, filebuf_.error_info());
-        setstate(failbit, &info);
-        return;
-    }
-    if (!(flags_ & flag_no_header)) write_header();
+    if (reopen_file(filebuf_, path, mode | open_mode::out | open_mode::binary, mask) && !(flags_ & flag_no_header))
+        write_header();
 }
 
 void OFStream::close() {

@@ -118,6 +118,9 @@ protected:
     void reset_file_state();
     // Records a failure with a fixed message (kept alive for the throw).
     void fail_with(const char* message);
+    // Closes the file if open, takes the mask and opens the file anew; false
+    // (with the failure recorded) when it cannot be opened.
+    bool reopen_file(FileBuf& file, const char* path, int mode, std::uint32_t mask);
 
     std::string name_;
     std::streambuf* buffer_ = nullptr;
